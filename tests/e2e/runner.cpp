@@ -66,15 +66,6 @@ std::string read_file(const std::string &path, bool *ok = nullptr) {
   return s.str();
 }
 
-bool is_dir(const std::string &p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-bool is_file(const std::string &p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void make_dirs(const std::string &path) {
   std::string cur;
   for (size_t i = 0; i <= path.size(); ++i) {
@@ -162,7 +153,7 @@ char unescape_at(const std::string &s, size_t &i) {
     case 'n': return '\n';
     case 'r': return '\r';
     case 'x':
-      if (i + 2 < s.size() + 0 && hexval(s[i + 1]) >= 0 && hexval(s[i + 2]) >= 0) {
+      if (i + 2 < s.size() && hexval(s[i + 1]) >= 0 && hexval(s[i + 2]) >= 0) {
         char v = char(hexval(s[i + 1]) * 16 + hexval(s[i + 2]));
         i += 2;
         return v;
