@@ -1,0 +1,80 @@
+// Tailcut: cuts the locus order out of a mapping log and writes it as a map file of one group.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace tailcut {
+
+// Error numbers of the run-time error report.
+inline constexpr int err_file_not_found = 2;
+inline constexpr int err_path_not_found = 3;
+inline constexpr int err_too_many_open = 4;
+inline constexpr int err_access_denied = 5;
+inline constexpr int err_disk_read = 100;
+inline constexpr int err_disk_write = 101;
+
+// Where a failure happened, shown as segment:offset in the report; one per call site.
+struct place {
+  unsigned segment, offset;
+};
+inline constexpr place place_open_log{0x0001, 0x00A2};
+inline constexpr place place_create_map{0x0001, 0x00C7};
+inline constexpr place place_read_log{0x0001, 0x0119};
+inline constexpr place place_write_map{0x0001, 0x0154};
+inline constexpr place place_close_log{0x0001, 0x01E3};
+inline constexpr place place_close_map{0x0001, 0x01F8};
+
+// How a failed open or create is reported; a cause missing here counts as access denied.
+struct open_failure {
+  int errnum;  // errno of the failed call
+  int error;   // error number of the report
+};
+inline constexpr open_failure open_failures[] = {
+    {ENOENT, err_file_not_found},   {ENOTDIR, err_path_not_found},
+    {ENAMETOOLONG, err_path_not_found}, {ELOOP, err_path_not_found},
+    {EMFILE, err_too_many_open},    {ENFILE, err_too_many_open},
+    {EACCES, err_access_denied},    {EPERM, err_access_denied},
+    {EISDIR, err_access_denied},    {EROFS, err_access_denied},
+};
+
+// The log's section starts at the line whose first characters are exactly these.
+inline constexpr char start_prefix[] = "Category +  ";
+inline constexpr std::size_t prefix_length = 12;
+inline constexpr int ctrl_z = 26;  // ends the log wherever it stands
+
+inline constexpr char log_extension[] = ".LOG";
+inline constexpr char map_extension[] = ".MAP";
+inline constexpr char group_keyword[] = "chrom ";
+inline constexpr char first_position[] = "     0";
+inline constexpr char later_position[] = "     1";
+inline constexpr char file_line_end[] = "\r\n";
+
+inline constexpr char msg_syntax[] = "syntax: Tailcut filename\n";
+inline constexpr char msg_no_start[] = "no \"Category +  \" line found in  %s\n";
+inline constexpr char msg_no_blank[] = "no blank to end a field before the end of  %s\n";
+inline constexpr char msg_no_end_line[] =
+    "no empty line to end the locus order before the end of  %s\n";
+
+// Program-wide state of one run.
+extern std::FILE *log_in;    // the log being cut, null when not open
+extern std::FILE *map_out;   // the map file being written, null when not open
+extern std::string log_name; // the log's name as opened (its case may differ from the base name's)
+extern bool log_ended;       // set once the end of the log or a Ctrl-Z has been read
+
+void reset();
+
+std::string report_text(int error, place where);
+[[noreturn]] void runtime_error(int error, place where);
+int open_error(int errnum);
+std::string find_caseless(const std::string &name);
+
+void open_log(const std::string &base);
+void create_map(const std::string &base);
+void cut_log(const std::string &base);
+void close_files();
+int run(int argc, char **argv);
+
+}  // namespace tailcut
