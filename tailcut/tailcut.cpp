@@ -16,8 +16,12 @@ bool log_ended = false;
 
 namespace {
 
-constexpr std::size_t stream_buffer = 1 << 16;
 namespace fs = std::filesystem;
+
+// glibc ignores the size asked of setvbuf without a buffer, so the buffers are given
+constexpr std::size_t stream_buffer = 1 << 16;
+char log_buffer[stream_buffer];
+char map_buffer[stream_buffer];
 
 }  // namespace
 
@@ -68,9 +72,9 @@ void write_map(const char *text, std::size_t length) {
 
 void write_map(const std::string &text) { write_map(text.data(), text.size()); }
 
-std::FILE *open_buffered(const std::string &name, const char *mode) {
+std::FILE *open_buffered(const std::string &name, const char *mode, char *buffer) {
   std::FILE *f = std::fopen(name.c_str(), mode);
-  if (f) std::setvbuf(f, nullptr, _IOFBF, stream_buffer);
+  if (f) std::setvbuf(f, buffer, _IOFBF, stream_buffer);
   return f;
 }
 
@@ -110,7 +114,7 @@ void open_log(const std::string &base) {
   log_name = base + log_extension;
   std::error_code ec;
   if (fs::is_directory(log_name, ec)) runtime_error(err_access_denied, place_open_log);
-  log_in = open_buffered(log_name, "rb");
+  log_in = open_buffered(log_name, "rb", log_buffer);
   if (log_in) return;
   int errnum = errno;
   if (errnum == ENOENT) {
@@ -121,7 +125,7 @@ void open_log(const std::string &base) {
       runtime_error(folder_there ? err_file_not_found : err_path_not_found, place_open_log);
     }
     log_name = other;
-    log_in = open_buffered(log_name, "rb");
+    log_in = open_buffered(log_name, "rb", log_buffer);
     if (log_in) return;
     errnum = errno;
   }
@@ -129,7 +133,7 @@ void open_log(const std::string &base) {
 }
 
 void create_map(const std::string &base) {
-  map_out = open_buffered(base + map_extension, "wb");
+  map_out = open_buffered(base + map_extension, "wb", map_buffer);
   if (map_out) return;
   // the name itself is being created, so a missing part can only be the folder
   runtime_error(errno == ENOENT ? err_path_not_found : open_error(errno), place_create_map);
