@@ -1,0 +1,127 @@
+// The program-wide variables of gxdma and the message texts both body readers share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gx {
+
+// Fixed sizes of the file formats.
+inline constexpr std::size_t buf_size = 1000;     // scratch text, 999 characters and a NUL
+inline constexpr std::size_t fname_max = 65;      // file names
+inline constexpr std::size_t typed_fname_max = 61;  // typed map and output names, before ".map"/".loc"
+inline constexpr std::size_t locname_max = 20;    // locus and linkage group names
+inline constexpr std::size_t popname_max = 20;
+inline constexpr std::size_t removal_max = 99;    // removal text of the command line
+inline constexpr std::size_t title_max = 99;      // column titles of the transposed layout
+
+// Values of `sort`.
+inline constexpr int sort_none = 0;
+inline constexpr int sort_map = 1;
+inline constexpr int sort_alpha = 2;
+inline constexpr int sort_map_alpha = 3;
+
+// Markers of the map lists.
+inline constexpr int chain_start = -1;
+inline constexpr int chain_end = -2;
+inline constexpr int not_in_map = -3;
+inline constexpr int no_locus = -4;
+
+// Files and streams.
+extern std::string data_file;   // locus genotype file to read
+extern std::string trans_file;  // translation file
+extern std::string map_file;    // map file for ordering
+extern std::string out_file;    // output locus genotype file
+extern std::FILE *in;           // the one input stream; null when no input file is open
+extern std::FILE *out;          // the output file while it is written
+extern std::string buf;         // scratch text; after the header check the first data word
+
+// Header values.
+extern std::string popname;  // name instruction, as written
+extern int poptype;          // population type number
+extern int generation;       // generation of RI and IM
+extern int nind;             // individuals
+extern int nloc;             // loci
+extern int nskip;            // data columns to skip in the transposed layout
+extern int transpose;        // 1: body in the transposed layout
+extern int translate;        // 1: genotypes in the user's own codes
+
+// Per-locus tables; they grow as the readers reach each locus, so memory follows what the
+// file holds. An annotation table stays empty for a population type without it.
+extern std::vector<std::string> locname;  // names, at most 20 characters
+extern std::vector<int> segtype;          // CP only
+extern std::vector<int> clastype;         // CP, F2, IM, RI
+extern std::vector<int> phasetype;        // CP, DH, HAP
+
+// The genotype store: nloc x nind signed bytes in blocks made when first touched.
+inline constexpr int geno_block_bits = 16;
+extern std::vector<std::unique_ptr<int8_t[]>> geno_blocks;
+extern bool geno_by_individual;  // transposed files fill the store one individual at a time
+int8_t &geno_slot(int locus, int individual);  // makes the block when needed
+inline int8_t geno_get(int locus, int individual) { return geno_slot(locus, individual); }
+
+// Translation table.
+struct trans_entry {
+  char from[10];  // the user's code, up to 9 characters
+  char to[3];     // the standard code as written
+  int8_t code;    // genotype code of `to`
+};
+extern int ntrans;
+extern std::vector<trans_entry> genotrans;
+extern int in_fmt_len;  // 1 to 9: fixed width; 10: words separated by white space
+extern int (*trans_strcmp)(const char *, const char *);
+
+// Output choices.
+extern int silent;                // 1: no progress lines
+extern int sort;                  // order of the loci in the output
+extern std::vector<int> rmvind;   // empty, or nind flags: 1 = left out
+extern int nrmv;                  // individuals left out
+extern std::vector<int> locndx;   // loci in alphabetical order
+extern int unmapped_nloc;         // entries of locndx for sort_map_alpha
+
+// Map order.
+extern int nchrom;
+extern std::vector<std::string> chromname;  // lower case, empty when not named
+extern std::vector<int> chromndx;           // first locus of each group, or no_locus
+extern std::vector<int> nextloc;
+extern std::vector<int> prevloc;
+extern std::vector<float> mappos;
+extern int unmappedndx;  // first unmapped locus, or no_locus
+
+extern std::string date_text;  // taken once at the start of a run
+
+// Puts every variable back to its state at program start.
+void reset();
+
+// Shared message texts of the two body readers.
+inline constexpr char segstart[] = "segregation types should start with a \"<\", not with a  \"%c\"\n\t";
+inline constexpr char classtart[] = "classification types should start with a \"(\", not with a  \"%c\"\n\t";
+inline constexpr char phasstart[] = "phase types should start with a \"{\", not with a  \"%c\"\n\t";
+inline constexpr char segend[] = "segregation types should end with a \">\", not with a  \"%c\"\n\t";
+inline constexpr char clasend[] = "classification types should end with a \")\", not with a  \"%c\"\n\t";
+inline constexpr char phasend[] = "phase types should end with a \"}\", not with a  \"%c\"\n\t";
+inline constexpr char segmultiple[] = "warning: multiple segregation types ";
+inline constexpr char clasmultiple[] = "warning: multiple classification types ";
+inline constexpr char phasmultiple[] = "warning: multiple phase types ";
+inline constexpr char segbefore[] = "warning: segregation types should be before the genotypes\n\t";
+inline constexpr char clasbefore[] = "warning: classification types should be before the genotypes\n\t";
+inline constexpr char phasbefore[] = "warning: phase types should be before the genotypes\n\t";
+inline constexpr char segerror[] = "error in segregation type  \"%s\"\n\t";
+inline constexpr char claserror[] = "error in classification type  \"%s\"\n\t";
+inline constexpr char phaserror[] = "error in phase type  \"%s\"\n\t";
+inline constexpr char generror[] = "error in genotype  %d  \"%s\"\n\t";
+inline constexpr char segnallow[] = "segregation types not allowed for this population type";
+inline constexpr char clasnallow[] = "classification types not allowed for this population type";
+inline constexpr char phasnallow[] = "phase types not allowed for this population type";
+inline constexpr char readingseg[] = "reading segregation types";
+inline constexpr char readingclas[] = "reading classification types";
+inline constexpr char readingphas[] = "reading phase types";
+inline constexpr char longtitle[] = "column title too long (>99)  %s\n";
+inline constexpr char longlocname[] = "locus name too long (>%d)  %s\n";
+inline constexpr char doublepresence[] = "double presence of locus  %s  (numbers %d and %d)\n";
+
+}  // namespace gx

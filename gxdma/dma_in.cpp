@@ -1,0 +1,278 @@
+// Options and dialogue of gxdma, with the processing phases they run and the removal of
+// individuals.
+#include "gxdma/dma_in.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "gxdma/dma_adrd.h"
+#include "gxdma/dma_glob.h"
+#include "gxdma/dma_main.h"
+#include "gxdma/dma_misc.h"
+#include "gxdma/dma_rdtr.h"
+#include "gxdma/dma_tprd.h"
+#include "mg/mg.h"
+#include "mg/mgrdmap.h"
+
+namespace gx {
+
+// ---------------------------------------------------------------- names
+
+std::string cut(const std::string &s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+std::string with_default_extension(const std::string &name, const char *ext) {
+  std::string r = cut(name, typed_fname_max);
+  if (r.find('.') == std::string::npos) r += ext;
+  return r;
+}
+
+void derive_names(const std::string &name) {
+  data_file = cut(name, fname_max);
+  std::string base = cut(data_file, typed_fname_max);
+  auto dot = base.rfind('.');
+  if (dot != std::string::npos) base.resize(dot);
+  map_file = base + ".map";
+  out_file = base + ".loc";
+}
+
+// ---------------------------------------------------------------- options
+
+namespace {
+
+constexpr const char *usage_text[] = {
+    " The program may be started with command line options",
+    " When started without options the program runs interactive\n",
+    " Options:   (each option must be given without spaces; options can be",
+    "             given in any order, and are evaluated from left to right)\n",
+    " i=<input data file>           : no default extension",
+    " d=<input data file>           : no default extension",
+    " m=<map file>                  : default extension \".map\"",
+    " o=<output file>               : default extension \".loc\"",
+    " l=<output file>               : default extension \".loc\"",
+    " f=<file>                      : file is above three files; for the map and",
+    "   output filenames the extension of the data file is replaced with the",
+    "   respective defaults;",
+    "   when the map file does not exist the map sorting will be ignored",
+    "   \"f=\" may be omitted",
+    " x=<translation file>          : no default extension",
+    " r=<individuals to be removed> : default is NONE",
+    "   separate the numbers with commas, indicate ranges with hyphens",
+    " a : alphabetize the loci",
+    " o : force overwriting output file with identical name",
+    " s or silent : no screen output except for error messages",
+};
+
+[[noreturn]] void usage() {
+  for (const char *line : usage_text) msg("%s\n", line);
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+// State that lives only while the options are evaluated.
+struct options {
+  bool force = false;
+  std::string removal;      // at most 99 characters
+  std::string trans_override;
+};
+
+bool has_prefix(const char *arg, const char *prefix) { return strnicmp(arg, prefix, 2) == 0; }
+
+// The rest of an "x=" style argument; an empty rest ends the run with its message.
+std::string rest_of(const char *arg, const char *empty_message) {
+  if (!arg[2]) fatal_line(empty_message);
+  return arg + 2;
+}
+
+void evaluate(const char *arg, options &o) {
+  if (std::strchr(arg, '?') || stricmp(arg, "help") == 0 || stricmp(arg, "h") == 0) usage();
+  if (stricmp(arg, "a") == 0) {
+    sort = sort == sort_map ? sort_map_alpha : sort_alpha;
+  } else if (stricmp(arg, "o") == 0) {
+    o.force = true;
+  } else if (stricmp(arg, "s") == 0 || stricmp(arg, "silent") == 0) {
+    silent = 1;
+  } else if (has_prefix(arg, "r=")) {
+    o.removal = cut(arg + 2, removal_max);
+  } else if (has_prefix(arg, "i=") || has_prefix(arg, "d=")) {
+    data_file = cut(rest_of(arg, "data file not specified"), fname_max);
+  } else if (has_prefix(arg, "m=")) {
+    map_file = with_default_extension(rest_of(arg, "map file not specified"), ".map");
+    sort = sort == sort_alpha ? sort_map_alpha : sort_map;
+  } else if (has_prefix(arg, "o=") || has_prefix(arg, "l=")) {
+    out_file = with_default_extension(rest_of(arg, "output file not specified"), ".loc");
+  } else if (has_prefix(arg, "x=")) {
+    o.trans_override = cut(rest_of(arg, "translation file not specified"), fname_max);
+  } else if (has_prefix(arg, "f=")) {
+    derive_names(rest_of(arg, "input files not specified"));
+  } else {
+    derive_names(arg);
+  }
+}
+
+void file_checks(const options &o) {
+  if (data_file.empty()) fatal_line("data file not specified");
+  if (out_file.empty()) fatal_line("output file not specified");
+  if (file_exists(out_file) && !o.force) fatal("output file  %s  already exists!\n", out_file.c_str());
+  if (!file_exists(data_file)) fatal("can't find data file  %s\n", data_file.c_str());
+}
+
+}  // namespace
+
+void commandline(int argc, char **argv) {
+  options o;
+  for (int i = 1; i < argc; ++i) evaluate(argv[i], o);
+  file_checks(o);
+  header_check_phase();
+  if (translate) translation_phase(o.trans_override);
+  allocate_memory();
+  reading_phase();
+  ordering_phase();
+  removal_phase(o.removal);
+  if (!silent) {
+    msg("\tresults output to  %s\n", out_file.c_str());
+    flush_stdout();
+  }
+}
+
+// ---------------------------------------------------------------- phases
+
+void reading_phase() {
+  if (!silent) {
+    msg("\treading data file  %s\n", data_file.c_str());
+    flush_stdout();
+  }
+  if (transpose)
+    transposed_read_loci();
+  else
+    adjusted_read_loci();
+}
+
+void ordering_phase() {
+  bool have_map = !map_file.empty() && file_exists(map_file);
+  if (sort == sort_none && have_map) sort = sort_map;
+  if (sort == sort_alpha && have_map) sort = sort_map_alpha;
+  if ((sort == sort_map || sort == sort_map_alpha) && !file_exists(map_file))
+    fatal("can't find map file  %s\n", map_file.c_str());
+  if (sort == sort_none) {
+    if (!silent) msg("\tno sorting\n");
+  } else if (sort == sort_map || sort == sort_map_alpha) {
+    if (!silent) msg("\treading map file  %s\n", map_file.c_str());
+    read_map(2);
+    std::vector<float>().swap(mappos);
+    std::vector<int>().swap(prevloc);
+    if (unmappedndx == no_locus) {
+      if (!silent) msg("\tno unmapped loci\n");
+      sort = sort_map;
+    } else if (sort == sort_map_alpha) {
+      if (!silent) msg("\twill alphabetize unmapped loci\n");
+      alphabetize_unmapped_loci();
+    } else {
+      if (!silent) msg("\twill not alphabetize unmapped loci\n");
+    }
+  } else {
+    if (!silent) msg("\twill alphabetize\n");
+    alphabetize_loci();
+  }
+  flush_stdout();
+}
+
+// ---------------------------------------------------------------- removal of individuals
+
+void removal_phase(const std::string &removal_text) {
+  if (removal_text.empty()) return;
+  try {
+    rmvind.assign(std::size_t(nind), 0);
+  } catch (const std::bad_alloc &) {
+    msg("short of memory for optional removal of indivuals\n");
+    rmvind.clear();
+    nrmv = 0;
+    return;
+  }
+  int bad = parse_removal_list(removal_text);
+  if (bad >= 0)
+    fatal("wrong individual number for removal (%d); between 1 and %d\n", bad, nind);
+  count_removed();
+  if (!silent) {
+    if (nrmv == 0) {
+      msg("\tremoving no individuals\n");
+    } else {
+      msg("\tremoving %d individual%s: ", nrmv, nrmv == 1 ? "" : "s");
+      write_removed_list(stdout);
+      msg("\n");
+    }
+    flush_stdout();
+  }
+}
+
+void count_removed() {
+  nrmv = 0;
+  for (int f : rmvind) nrmv += f;
+}
+
+int parse_removal_list(const std::string &text) {
+  // separators become blanks, and each hyphen is joined to the number after it
+  std::string s;
+  s.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '-') {
+      s += c;
+      while (i + 1 < text.size() && (text[i + 1] == '-' || !((text[i + 1] >= '0' && text[i + 1] <= '9'))))
+        ++i;
+    } else {
+      s += (c >= '0' && c <= '9') ? c : ' ';
+    }
+  }
+  long long previous = 1;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i >= s.size()) return -1;
+    bool negative = s[i] == '-';
+    if (negative) ++i;
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') return -1;  // a trailing hyphen
+    long long n = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+      if (n <= nind) n = n * 10 + (s[i] - '0');  // stays above nind once it is
+    if (n == 0 || n > nind) return int(n > 2147483647LL ? 2147483647LL : n);
+    if (!negative) {
+      rmvind[std::size_t(n - 1)] = 1;
+    } else {
+      for (long long k = previous; k <= n; ++k) rmvind[std::size_t(k - 1)] = 1;
+    }
+    previous = n;
+  }
+}
+
+void write_removed_list(std::FILE *f) {
+  auto put = [f](const char *fmt, int v) {
+    char text[16];
+    int len = std::snprintf(text, sizeof text, fmt, v);
+    if (f == out)
+      out_put(text, std::size_t(len));
+    else
+      std::fwrite(text, 1, std::size_t(len), f);
+  };
+  for (int i = 1; i <= nind; ++i) {
+    if (!rmvind[std::size_t(i - 1)]) continue;
+    put(" %d", i);
+    if (i + 2 <= nind && rmvind[std::size_t(i)] && rmvind[std::size_t(i + 1)]) {
+      int e = i + 2;
+      while (e + 1 <= nind && rmvind[std::size_t(e)]) ++e;
+      put("-%d", e);
+      i = e;
+    }
+  }
+}
+
+}  // namespace gx
+
+namespace gx {
+
+// ---------------------------------------------------------------- dialogue
+
+// The dialogue is not written yet.
+void interactive() { fatal_line("the dialogue is not supported yet; give the options on the command line"); }
+
+}  // namespace gx

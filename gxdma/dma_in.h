@@ -1,0 +1,28 @@
+// Options and dialogue of gxdma, with the processing phases they run and the removal of
+// individuals.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace gx {
+
+void commandline(int argc, char **argv);
+void interactive();
+
+// phases, in the order of a run
+void reading_phase();
+void ordering_phase();
+void removal_phase(const std::string &removal_text);
+
+// removal of individuals
+int parse_removal_list(const std::string &text);  // -1, or the first number out of range
+void write_removed_list(std::FILE *f);
+void count_removed();
+
+// the name rules of the options
+std::string cut(const std::string &s, std::size_t n);
+std::string with_default_extension(const std::string &name, const char *ext);
+void derive_names(const std::string &name);  // data, map and output names from one name
+
+}  // namespace gx

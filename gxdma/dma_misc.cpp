@@ -1,0 +1,399 @@
+// The data-file header and its check, the tables, the validation report and the name
+// comparison for sorting.
+#include "gxdma/dma_misc.h"
+
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "gxdma/dma_glob.h"
+#include "gxdma/dma_main.h"
+#include "mg/mg.h"
+#include "mg/mgcoding.h"
+
+namespace gx {
+
+// ---------------------------------------------------------------- input stream
+
+void open_in(const char *who, const std::string &name) {
+  if (in) fatal("FILE \"*in\" already opened in %s()\n", who);
+  if (name.empty()) fatal_line("no name for data file");
+  in = std::fopen(name.c_str(), "r");
+  if (!in) fatal("error opening  %s\n", name.c_str());
+  std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
+}
+
+void close_in() {
+  if (in) std::fclose(in);
+  in = nullptr;
+}
+
+// ---------------------------------------------------------------- header
+
+namespace {
+
+// Skips to the "=" that must follow a keyword, and past the blanks and comments after it.
+void expect_equals(const char *what) {
+  std::string where = std::string("reading ") + what + "-instruction";
+  skip_comment(where);
+  if (getc_in() != '=') fatal("'=' missing in %s-instruction\n", what);
+  skip_comment(where);
+}
+
+int read_popt() {
+  expect_equals("popt");
+  std::string word;
+  read_word(word, popname_max);
+  if (strnicmp(word.c_str(), "RI", 2) == 0 || strnicmp(word.c_str(), "IM", 2) == 0) {
+    poptype = strnicmp(word.c_str(), "RI", 2) == 0 ? pop_ri : pop_im;
+    if (!parse_int(word.c_str() + 2, generation)) fatal_line("error in generation of popt-instruction");
+    return 2;
+  }
+  for (const poptype_record &r : poptype_s) {
+    if (r.has_generation) continue;
+    if (stricmp(word.c_str(), r.text) == 0) {
+      poptype = r.code;
+      return 2;
+    }
+  }
+  fatal("error in population type  %s\n", word.c_str());
+}
+
+int read_number(const char *what, int &value, const char *fault, int result) {
+  expect_equals(what);
+  if (!read_int(value)) fatal_line(fault);
+  return result;
+}
+
+// The first data word: up to 21 characters, or 100 where columns are skipped.
+int read_first_word() {
+  std::size_t limit = nskip == 0 ? locname_max + 1 : title_max + 1;
+  while (buf.size() < limit) {
+    int c = getc_in();
+    if (c == EOF || is_white(c)) break;
+    if (c == ';') {
+      skip_eol();
+      break;
+    }
+    buf += char(c);
+  }
+  return 128;
+}
+
+}  // namespace
+
+int interpret_header() {
+  skip_comment("while reading file header");
+  read_word(buf, 4);
+  const char *w = buf.c_str();
+  if (stricmp(w, "tran") == 0) {
+    char rest[6] = {0};
+    std::size_t n = 0;
+    for (int c; n < 5 && (c = getc_in()) != EOF;) rest[n++] = char(c);
+    if (n == 5 && stricmp(rest, "spose") == 0) {
+      transpose = 1;
+      return 32;
+    }
+    if (n < 5 || stricmp(rest, "slate") != 0) fatal_line("error in transpose- or translate-instruction");
+    translate = 1;
+    if (skip_comment("reading translate-instruction") == '=') {
+      getc_in();
+      skip_comment("reading translate-instruction");
+      read_word(trans_file, fname_max);
+    }
+    return 64;
+  }
+  if (stricmp(w, "name") == 0) {
+    expect_equals("name");
+    std::string word;
+    read_word(word, popname_max + 1);
+    if (word.size() > popname_max) fatal("name in name-instruction too long (>%d)  %s\n", int(popname_max), word.c_str());
+    popname = word;
+    return 1;
+  }
+  if (stricmp(w, "popt") == 0) return read_popt();
+  if (stricmp(w, "nind") == 0) return read_number("nind", nind, "error in number of individuals", 4);
+  if (stricmp(w, "nloc") == 0) return read_number("nloc", nloc, "error in number of loci", 8);
+  if (stricmp(w, "skip") == 0) return read_number("skip", nskip, "error in number of data columns to skip", 16);
+  return read_first_word();
+}
+
+void read_header_again() {
+  for (int flags = 0; !(flags & 128);) flags |= interpret_header();
+}
+
+void check_datatype() {
+  open_in("check_datatype", data_file);
+  int flags = 0;
+  while (!(flags & 128)) flags |= interpret_header();
+  static const struct {
+    int flag;
+    const char *message;
+  } required[] = {{1, "name-instruction missing"},
+                  {2, "popt-instruction missing"},
+                  {4, "nind-instruction missing"},
+                  {8, "nloc-instruction missing"}};
+  bool missing = false;
+  for (const auto &r : required)
+    if (!(flags & r.flag)) {
+      msg("%s\n", r.message);
+      missing = true;
+    }
+  if (missing) stop();
+  if (nskip != 0 && transpose == 0) fatal_line("skip-instruction not allowed");
+  if (nind == 0 || nloc == 0) fatal_line("0 loci, or 0 individuals");
+  if (nind < 0) fatal_line("negative number of individuals");
+  if (nloc < 0) fatal_line("negative number of loci");
+  if (nskip < 0) fatal_line("negative number of data to skip");
+  close_in();
+}
+
+void header_check_phase() {
+  if (!silent) msg("\tchecking type of data in  %s\n", data_file.c_str());
+  check_datatype();
+  // The written form is taken in any case, so a generation above 999 stops the run here,
+  // before anything is written, also when the summary is not shown.
+  const char *type = spoptype(poptype, generation);
+  if (silent) return;
+  msg("\t%d loci, %d individuals\n", nloc, nind);
+  msg("\tpopulation: %s,  type: %s\n", popname.c_str(), type);
+  if (transpose) msg("\tdata to be transposed\n");
+  if (translate) msg("\tdata to be translated\n");
+  if (nskip != 0) {
+    msg("\t%d data column%s to skip\n", nskip, nskip == 1 ? "" : "s");
+    msg("\tfirst data column to skip: \"%s\"\n", buf.c_str());
+  } else {
+    msg("\tfirst locus: \"%s\"\n", buf.c_str());
+  }
+  flush_stdout();
+}
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+
+[[noreturn]] void short_of_memory(const char *table) {
+  msg("short of memory for marker data\n");
+  fatal_line(table);
+}
+
+std::unordered_map<std::string, int> name_index;  // case-folded name -> locus
+
+}  // namespace
+
+void allocate_memory() {
+  // The tables grow locus by locus as the readers fill them (add_locus, geno_slot), so a
+  // header that claims more than the file holds costs no memory.
+  locname.clear();
+  segtype.clear();
+  clastype.clear();
+  phasetype.clear();
+  geno_blocks.clear();
+  name_index.clear();
+  geno_by_individual = transpose != 0;
+}
+
+void add_locus(int l) {
+  const poptype_record &p = poptype_info(poptype);
+  if (std::size_t(l) < locname.size()) return;
+  try {
+    locname.emplace_back();
+  } catch (const std::bad_alloc &) {
+    short_of_memory("  (locname)");
+  }
+  try {
+    if (p.has_clastype) clastype.push_back(clastype_none);
+  } catch (const std::bad_alloc &) {
+    short_of_memory("  (clastype)");
+  }
+  try {
+    if (p.has_segtype) segtype.push_back(segtype_none);
+  } catch (const std::bad_alloc &) {
+    short_of_memory("  (segtype)");
+  }
+  try {
+    if (p.has_phasetype) phasetype.push_back(phasetype_none);
+  } catch (const std::bad_alloc &) {
+    short_of_memory("  (phasetype)");
+  }
+}
+
+int8_t &geno_slot(int l, int i) {
+  uint64_t k = geno_by_individual ? uint64_t(i) * uint64_t(nloc) + uint64_t(l)
+                                  : uint64_t(l) * uint64_t(nind) + uint64_t(i);
+  std::size_t b = std::size_t(k >> geno_block_bits);
+  if (b >= geno_blocks.size() || !geno_blocks[b]) {
+    try {
+      if (b >= geno_blocks.size()) geno_blocks.resize(b + 1);
+    } catch (const std::bad_alloc &) {
+      short_of_memory("  (geno)");
+    }
+    try {
+      geno_blocks[b].reset(new int8_t[std::size_t(1) << geno_block_bits]());
+    } catch (const std::bad_alloc &) {
+      msg("short of memory for marker data\n");
+      fatal("  (geno[%d])\n", l);
+    }
+  }
+  return geno_blocks[b][k & ((uint64_t(1) << geno_block_bits) - 1)];
+}
+
+int double_name(int l) {
+  std::string key = locname[l];
+  strlwr(key);
+  auto [it, fresh] = name_index.emplace(key, l);
+  return fresh ? -1 : it->second;
+}
+
+// ---------------------------------------------------------------- validation report
+
+namespace {
+
+// The report block of one check: opening phrase, count, closing text.
+void report(int n, const char *opening, bool genotypes, const char *closing, const char *arg1,
+            const char *arg2 = "") {
+  if (n <= 0) return;
+  out_printf("%s", opening);
+  if (n == 1)
+    out_printf("%s", genotypes ? " at one individual" : " at one locus");
+  else
+    out_printf(genotypes ? "s at  %d  individuals" : "s at  %d  loci", n);
+  out_printf(closing, arg1, arg2);
+}
+
+const char *mark() { return poptype == pop_cp ? "??" : "?"; }
+
+bool in_list(int v, std::initializer_list<int> list) {
+  for (int x : list)
+    if (x == v) return true;
+  return false;
+}
+
+bool phase_allowed(int l) {
+  int v = phasetype[l];
+  if (poptype != pop_cp) return in_list(v, {0, 1});
+  switch (segtype[l]) {
+    case 0: return in_list(v, {3, 5});
+    case 1: return in_list(v, {2, 4});
+    case 2: case 3: case 4: return in_list(v, {6, 7, 8, 9});
+    default: return v >= 2 && v <= 9;  // segtype_error
+  }
+}
+
+// 1: cleared as the default, 2: kept, 0: illegal
+int clas_verdict(int l) {
+  int v = clastype[l];
+  if (poptype == pop_ri) return v == 0 ? 1 : in_list(v, {2, 4, 5}) ? 2 : 0;
+  if (poptype == pop_im || poptype == pop_f2) return v == 5 ? 1 : in_list(v, {2, 4}) ? 2 : 0;
+  switch (segtype[l]) {
+    case 0: case 1: return v == 6 ? 1 : 0;
+    case 2: return v == 9 ? 1 : in_list(v, {7, 8}) ? 2 : 0;
+    case 3: return v == 10 ? 1 : 0;
+    case 4: return v == 11 ? 1 : 0;
+    default: return v >= 6 && v <= 11 ? 2 : 0;
+  }
+}
+
+bool cp_genotype_allowed(int seg, int g) {
+  switch (seg) {
+    case 0: case 1: return in_list(g, {0, 1, 9});
+    case 2: return in_list(g, {0, 1, 2, 3, 4, 9});
+    case 3: return in_list(g, {0, 1, 5, 7, 9});
+    default: return in_list(g, {5, 6, 7, 8, 9});
+  }
+}
+
+// Counts and marks the genotypes of one locus that `ok` refuses.
+template <typename Ok>
+int mark_genotypes(int l, Ok ok) {
+  int n = 0;
+  for (int i = 0; i < nind; ++i) {
+    int8_t &g = geno_slot(l, i);
+    if (!ok(int(g))) {
+      g = genotype_error;
+      ++n;
+    }
+  }
+  return n;
+}
+
+// The backcross direction: true for the A-parent, false for the B-parent.
+bool backcross_to_a() {
+  for (int l = 0; l < nloc; ++l)
+    for (int i = 0; i < nind; ++i) {
+      int g = geno_get(l, i);
+      if (g == 0) return true;
+      if (g == 2) return false;
+    }
+  msg("cannot determine type of backcross (to A- or to B-parent)\n");
+  return true;
+}
+
+}  // namespace
+
+void check_segtypes() {
+  if (poptype != pop_cp) return;
+  int n = 0;
+  for (int l = 0; l < nloc; ++l) {
+    if (segtype[l] == segtype_none) segtype[l] = segtype_error;
+    if (segtype[l] == segtype_error) ++n;
+  }
+  report(n, "; unknown or erroneous segregation type", false,
+         "; indicated with:  <%s>\n; corresponding genotypes, phase and classification type%s are not checked\n\n",
+         "??x??", n == 1 ? "" : "s");
+}
+
+void check_phasetypes() {
+  if (!poptype_info(poptype).has_phasetype) return;
+  int n = 0;
+  for (int l = 0; l < nloc; ++l) {
+    int &v = phasetype[l];
+    if (v == phasetype_none) continue;
+    if (v != phasetype_error && !phase_allowed(l)) v = phasetype_error;
+    if (v == phasetype_error) ++n;
+  }
+  report(n, "; erroneous or illegal phase type", false, "; indicated with:  {%s}\n\n", mark());
+}
+
+void check_clastypes() {
+  if (!poptype_info(poptype).has_clastype) return;
+  int n = 0;
+  for (int l = 0; l < nloc; ++l) {
+    int &v = clastype[l];
+    if (v == clastype_none) continue;
+    if (v != clastype_error) {
+      int verdict = clas_verdict(l);
+      if (verdict == 1) v = clastype_none;
+      if (verdict == 0) v = clastype_error;
+    }
+    if (v == clastype_error) ++n;
+  }
+  report(n, "; erroneous or illegal classification type", false, "; indicated with:  (%s,...)\n\n", mark());
+}
+
+void check_genotypes() {
+  int n = 0;
+  switch (poptype) {
+    case pop_ri: case pop_im: case pop_f2:
+      for (int l = 0; l < nloc; ++l) n += mark_genotypes(l, [](int g) { return g != genotype_error; });
+      break;
+    case pop_dh: case pop_dh1: case pop_dh2: case pop_hap: case pop_hap1:
+      for (int l = 0; l < nloc; ++l) n += mark_genotypes(l, [](int g) { return in_list(g, {0, 2, 5}); });
+      break;
+    case pop_bc1: {
+      bool to_a = backcross_to_a();
+      for (int l = 0; l < nloc; ++l)
+        n += mark_genotypes(l, [to_a](int g) { return to_a ? in_list(g, {0, 1, 5}) : in_list(g, {1, 2, 5}); });
+      break;
+    }
+    default:  // CP
+      for (int l = 0; l < nloc; ++l) {
+        int seg = segtype[l];
+        if (seg == segtype_error) continue;
+        n += mark_genotypes(l, [seg](int g) { return cp_genotype_allowed(seg, g); });
+      }
+  }
+  report(n, "; erroneous or illegal genotype", true, "; indicated with:  %s\n\n", mark());
+}
+
+}  // namespace gx

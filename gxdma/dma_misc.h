@@ -1,0 +1,28 @@
+// The data-file header and its check, the tables, the validation report and the name
+// comparison for sorting.
+#pragma once
+
+#include <string>
+
+namespace gx {
+
+// header
+int interpret_header();  // 1 name, 2 popt, 4 nind, 8 nloc, 16 skip, 32 transpose, 64 translate, 128 first word
+void check_datatype();
+void header_check_phase();
+void read_header_again();  // the body readers' second pass over the header
+
+// tables
+void allocate_memory();
+void add_locus(int l);           // makes room for locus l in the per-locus tables
+int double_name(int l);          // first earlier locus whose name equals that of l, else -1
+void open_in(const char *who, const std::string &name);  // checks `in` is free, opens name
+void close_in();
+
+// validation report, written to `out`
+void check_segtypes();
+void check_phasetypes();
+void check_clastypes();
+void check_genotypes();
+
+}  // namespace gx

@@ -1,0 +1,57 @@
+// Text and file routines of gxdma: fatal exits, comment skipping, trimming, keyboard lines,
+// the date text and case-insensitive comparison.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace gx {
+
+// Messages: everything goes to standard output.
+void msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fatal_line(const char *text);  // the text and a line break, exit 1
+[[noreturn]] void stop();                        // exit 1 after what was already written
+void flush_stdout();
+
+// White space is exactly tab, line feed, vertical tab, form feed, carriage return, blank.
+inline bool is_white(int c) { return c == ' ' || (c >= 9 && c <= 13); }
+// Folds only A-Z.
+inline char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+bool file_exists(const std::string &name);
+[[noreturn]] void eof_exit(const std::string &where);
+[[noreturn]] void write_error_exit(const std::string &name);
+
+int skip_eol();                               // reads `in` past the next line feed
+int skip_comment(const std::string &where);   // next significant character, left unread
+
+void rmvleadingspaces(std::string &s);
+void rmvtrailingspaces(std::string &s);
+void rmvleadingspaces(char *s);
+void rmvtrailingspaces(char *s);
+
+std::string &getbuf();  // one answer line from the keyboard into `buf`
+
+const char *timestr();            // "Tue, 1 Dec 2026, 09:05" for now
+const char *timestr_at(std::time_t t);
+
+char *strlwr(char *s);
+void strlwr(std::string &s);
+int stricmp(const char *a, const char *b);
+int strnicmp(const char *a, const char *b, std::size_t n);
+
+// Reading primitives over `in`, in the manner of the formatted reads of the file formats.
+int getc_in();
+void ungetc_in(int c);
+// Skips white space, then reads at most `max` non-white characters into `word`;
+// false at the end of the file before any character.
+bool read_word(std::string &word, std::size_t max);
+// Reads an optional sign and decimal digits; false when there are no digits.
+bool read_int(int &value);
+// The same over a text: an optional sign and digits at its start; the rest is ignored.
+bool parse_int(const char *s, int &value);
+
+}  // namespace gx

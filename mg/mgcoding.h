@@ -1,0 +1,97 @@
+// Marker codes: population types, genotype codes and the three per-locus annotation types.
+#pragma once
+
+#include <cstdint>
+
+namespace gx {
+
+struct code_text {
+  const char *text;  // written form
+  int code;
+};
+
+struct genotype_text {
+  const char *text;  // written form
+  int8_t code;
+  char letter;  // the character the readers match (one-letter table only)
+};
+
+// What hangs on a population type: its genotype table and which annotations it has.
+struct poptype_record {
+  const char *text;
+  int code;
+  bool has_generation;  // RI and IM carry a generation number
+  bool two_letter;      // genotypes from genotype2_s, else genotype1_s
+  bool has_segtype;
+  bool has_clastype;
+  bool has_phasetype;
+};
+
+enum : int { pop_ri = 0, pop_im, pop_bc1, pop_f2, pop_dh, pop_dh1, pop_dh2, pop_hap, pop_hap1, pop_cp };
+
+inline constexpr poptype_record poptype_s[] = {
+    {"RI", pop_ri, true, false, false, true, false},    {"IM", pop_im, true, false, false, true, false},
+    {"BC1", pop_bc1, false, false, false, false, false}, {"F2", pop_f2, false, false, false, true, false},
+    {"DH", pop_dh, false, false, false, false, true},    {"DH1", pop_dh1, false, false, false, false, false},
+    {"DH2", pop_dh2, false, false, false, false, false}, {"HAP", pop_hap, false, false, false, false, true},
+    {"HAP1", pop_hap1, false, false, false, false, false}, {"CP", pop_cp, false, true, true, true, true},
+};
+
+inline constexpr genotype_text genotype1_s[] = {
+    {"a", 0, 'a'}, {"h", 1, 'h'}, {"b", 2, 'b'}, {"c", 3, 'c'}, {"d", 4, 'd'}, {"-", 5, '-'},
+};
+
+// both orders of the two letters give one code; "bc" stands before "ad" but has code 7
+inline constexpr genotype_text genotype2_s[] = {
+    {"aa", 0, 0}, {"ab", 1, 0}, {"ba", 1, 0}, {"bb", 2, 0}, {"a-", 3, 0}, {"-a", 3, 0},
+    {"b-", 4, 0}, {"-b", 4, 0}, {"ac", 5, 0}, {"ca", 5, 0}, {"bc", 7, 0}, {"cb", 7, 0},
+    {"ad", 6, 0}, {"da", 6, 0}, {"bd", 8, 0}, {"db", 8, 0}, {"--", 9, 0},
+};
+
+inline constexpr code_text segtype_s[] = {
+    {"abxab", 2}, {"aaxab", 0}, {"abxaa", 1}, {"abxac", 3}, {"abxcd", 4},
+};
+
+inline constexpr code_text clastype_s[] = {
+    {"a,b", 0},      {"a,h", 1},      {"a,c", 2},      {"h,b", 3},         {"b,h", 3},
+    {"b,d", 4},      {"d,b", 4},      {"a,h,b", 5},    {"aa,ab", 6},       {"aa,b-", 7},
+    {"aa,b.", 7},    {"aa,bu", 7},    {"a-,bb", 8},    {"a.,bb", 8},       {"au,bb", 8},
+    {"aa,ab,bb", 9}, {"aa,ab,ac,bc", 10}, {"ac,ad,bc,bd", 11},
+};
+
+inline constexpr code_text phasetype_s[] = {
+    {"0", 0}, {"1", 1}, {"0-", 2}, {"-0", 3}, {"1-", 4}, {"-1", 5}, {"00", 6}, {"01", 7}, {"10", 8}, {"11", 9},
+};
+
+// Reserved values: none given, and unknown, erroneous or illegal.
+inline constexpr int segtype_none = 5;
+inline constexpr int segtype_error = 6;
+inline constexpr int phasetype_none = 10;
+inline constexpr int phasetype_error = 11;
+inline constexpr int clastype_none = 12;
+inline constexpr int clastype_error = 13;
+inline constexpr int genotype_error = 99;
+inline constexpr int genotype1_missing = 5;  // "-"
+inline constexpr int genotype2_missing = 9;  // "--"
+
+// Code-to-text conversions: the first row that carries the code; an unknown code is a
+// fault of the program and ends it.
+const char *sgenotype1(int code);
+const char *sgenotype2(int code);
+const char *spoptype(int poptype, int generation);
+const char *ssegtype(int code);
+const char *sclastype(int code);
+const char *sphasetype(int code);
+
+// Text-to-code lookups; -1 when no row matches.
+int lookup_genotype1(char c);               // ".", "u", "U" read as "-"
+int lookup_genotype2(char c1, char c2);     // the same for each of the two characters
+int lookup_code(const code_text *table, int rows, const char *text);  // whole text, case ignored
+template <int N>
+int lookup_code(const code_text (&table)[N], const char *text) {
+  return lookup_code(table, N, text);
+}
+
+const poptype_record &poptype_info(int poptype);
+
+}  // namespace gx
