@@ -98,11 +98,11 @@ bool same_caseless(const std::string &a, const std::string &b) {
 // when there are several, empty when there is none.
 std::string find_caseless(const std::string &name) {
   std::string folder = folder_of(name), leaf = name.substr(folder.size()), found;
-  std::error_code ec;
+  std::error_code ec, kind;
   fs::directory_iterator it(folder.empty() ? "." : folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (!same_caseless(entry, leaf) || it->is_directory(ec)) continue;
+    if (!same_caseless(entry, leaf) || it->is_directory(kind)) continue;
     if (found.empty() || entry < found) found = entry;
   }
   return found.empty() ? found : folder + found;

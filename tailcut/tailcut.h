@@ -33,11 +33,11 @@ struct open_failure {
   int error;   // error number of the report
 };
 inline constexpr open_failure open_failures[] = {
-    {ENOENT, err_file_not_found},   {ENOTDIR, err_path_not_found},
+    {ENOENT, err_file_not_found},       {ENOTDIR, err_path_not_found},
     {ENAMETOOLONG, err_path_not_found}, {ELOOP, err_path_not_found},
-    {EMFILE, err_too_many_open},    {ENFILE, err_too_many_open},
-    {EACCES, err_access_denied},    {EPERM, err_access_denied},
-    {EISDIR, err_access_denied},    {EROFS, err_access_denied},
+    {EMFILE, err_too_many_open},        {ENFILE, err_too_many_open},
+    {EACCES, err_access_denied},        {EPERM, err_access_denied},
+    {EISDIR, err_access_denied},        {EROFS, err_access_denied},
 };
 
 // The log's section starts at the line whose first characters are exactly these.
