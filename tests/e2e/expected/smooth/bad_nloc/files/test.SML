@@ -1,0 +1,1 @@
+SMOOTH input: test; threshold: 0.5

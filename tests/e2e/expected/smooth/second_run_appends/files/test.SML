@@ -1,0 +1,4 @@
+SMOOTH input: test; threshold: 0.5
+loc2                2
+SMOOTH input: test; threshold: 0.5
+loc2                2

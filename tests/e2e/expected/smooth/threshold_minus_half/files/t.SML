@@ -1,0 +1,25 @@
+SMOOTH input: t; threshold: -0.5
+t1                  1
+t1                  2
+t1                  4
+t2                  1
+t2                  2
+t2                  4
+t3                  1
+t3                  2
+t3                  4
+t4                  1
+t4                  2
+t4                  3
+t4                  4
+t5                  1
+t5                  2
+t5                  4
+t6                  1
+t6                  2
+t6                  3
+t6                  4
+t6                  5
+t7                  1
+t7                  2
+t7                  4

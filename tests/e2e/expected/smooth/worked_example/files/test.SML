@@ -1,0 +1,2 @@
+SMOOTH input: test; threshold: 0.5
+loc2                2
