@@ -1,13 +1,153 @@
 // The translation file: the user's own genotype codes and the standard codes they stand for.
 #include "gxdma/dma_rdtr.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "gxdma/dma_glob.h"
+#include "gxdma/dma_in.h"
+#include "gxdma/dma_misc.h"
 #include "mg/mg.h"
+#include "mg/mgcoding.h"
 
 namespace gx {
 
-// The reader of translation files is not written yet.
-void translation_phase(const std::string &) { fatal_line("translation files are not supported yet"); }
-bool find_translation_file() { return false; }
-void read_translation() {}
+namespace {
+
+constexpr std::size_t from_max = sizeof(trans_entry::from) - 1;  // 9
+constexpr char gxdir_name[] = "GXDIR";
+
+int case_sensitive_compare(const char *a, const char *b) { return std::strcmp(a, b); }
+
+char dotted_to_dash(char c) { return (c == '.' || c == 'u' || c == 'U') ? '-' : c; }
+
+// One line of the file, as fgets gives it (at most 999 characters), stripped at both
+// ends; false at the end of the file.
+bool read_line(std::string &line) {
+  char text[buf_size];
+  if (!std::fgets(text, sizeof text, in)) return false;
+  line = text;
+  rmvleadingspaces(line);
+  rmvtrailingspaces(line);
+  return true;
+}
+
+enum class line_kind { ignored, case_sensitive, instruction };
+
+line_kind kind_of(const std::string &line) {
+  if (line.empty() || line[0] == ';') return line_kind::ignored;
+  if (is_case_sensitive_line(line)) return line_kind::case_sensitive;
+  return line_kind::instruction;
+}
+
+// First pass: the number of instruction lines, and room for exactly that many entries.
+void count_instructions() {
+  ntrans = 0;
+  for (std::string line; read_line(line);)
+    if (kind_of(line) == line_kind::instruction) ++ntrans;
+  if (ntrans == 0) fatal_line("no translation-instructions in translation file");
+  try {
+    genotrans.clear();
+    genotrans.reserve(std::size_t(ntrans));
+  } catch (const std::bad_alloc &) {
+    fatal_line("short of memory for translation");
+  }
+}
+
+// The structure of one instruction line: arrow, to field, from field.
+trans_entry parse_instruction(const std::string &line) {
+  std::size_t arrow = line.find("->");
+  if (arrow == std::string::npos) fatal("\"->\" missing in translation-instruction \"%s\"\n", line.c_str());
+  std::size_t to_max = poptype == pop_cp ? 2 : 1;
+  std::size_t k = arrow + 2;
+  while (k < line.size() && is_white((unsigned char)line[k])) ++k;
+  trans_entry e{};
+  for (std::size_t n = 0; n < to_max && k < line.size() && !is_white((unsigned char)line[k]); ++n, ++k)
+    e.to[n] = line[k];
+  if (!e.to[0]) fatal("no 'to'-field in translation-instruction \"%s\"\n", line.c_str());
+  std::string from = line.substr(0, arrow);
+  rmvtrailingspaces(from);
+  if (from.empty()) fatal("no 'from'-field in translation-instruction \"%s\"\n", from.c_str());
+  if (from.size() > from_max)
+    fatal("'from'-field too large (>%d) in translation-instruction \"%s\"\n", int(from_max), from.c_str());
+  std::memcpy(e.from, from.c_str(), from.size() + 1);
+  return e;
+}
+
+// Second pass: every line again from the start, now filling the table.
+void fill_table() {
+  std::rewind(in);
+  for (std::string line; read_line(line);) {
+    line_kind kind = kind_of(line);
+    if (kind == line_kind::case_sensitive) trans_strcmp = case_sensitive_compare;
+    if (kind == line_kind::instruction) genotrans.push_back(parse_instruction(line));
+  }
+  // A file that changed between the passes is taken as the second pass saw it.
+  ntrans = int(genotrans.size());
+  if (ntrans == 0) fatal_line("no translation-instructions in translation file");
+}
+
+// The to fields, once the whole file is read: each must be a genotype of the population
+// type. The width of the codes is found on the way.
+void check_to_fields() {
+  bool cp = poptype == pop_cp;
+  in_fmt_len = int(std::strlen(genotrans[0].from));
+  for (trans_entry &e : genotrans) {
+    e.to[0] = dotted_to_dash(e.to[0]);
+    if (cp) e.to[1] = dotted_to_dash(e.to[1]);
+    int code = cp ? lookup_genotype2(e.to[0], e.to[1]) : lookup_genotype1(e.to[0]);
+    if (code < 0) fatal("unknown 'to'-field in translation-instruction \"%s\"\n", e.to);
+    e.code = int8_t(code);
+    if (int(std::strlen(e.from)) != in_fmt_len) in_fmt_len = 10;
+  }
+}
+
+}  // namespace
+
+bool is_case_sensitive_line(const std::string &line) {
+  return stricmp(line.c_str(), "case-sensitive") == 0 || stricmp(line.c_str(), "case sensitive") == 0;
+}
+
+bool find_translation_file() {
+  if (file_exists(trans_file)) return true;
+  const char *dir = std::getenv(gxdir_name);
+  if (!dir) {
+    msg("warning:  environment variable  %s  undefined\n", gxdir_name);
+    return false;
+  }
+  std::string candidate = cut(dir + trans_file, fname_max);
+  if (!file_exists(candidate)) return false;
+  trans_file = candidate;
+  return true;
+}
+
+void read_translation() {
+  if (in) fatal_line("FILE \"*in\" already opened in read_translation()");
+  if (trans_file.empty()) fatal_line("no name for translation file");
+  open_in("read_translation", trans_file);
+  count_instructions();
+  fill_table();
+  close_in();
+  check_to_fields();
+}
+
+void show_translation() {
+  msg("\ttranslation:\n");
+  for (const trans_entry &e : genotrans)
+    msg("\t\t%9s  ->  %s\n", e.from, poptype == pop_cp ? sgenotype2(e.code) : sgenotype1(e.code));
+  if (in_fmt_len == 10) msg("\tvariable-length translation; genotypes must be separated by spaces!\n");
+  flush_stdout();
+}
+
+void translation_phase(const std::string &override_name) {
+  if (!override_name.empty()) trans_file = override_name;
+  if (trans_file.empty()) fatal_line("translation file not specified");
+  std::string named = trans_file;
+  if (!find_translation_file()) fatal("can't find translation file  %s\n", named.c_str());
+  if (!silent) msg("\treading translation file  %s\n", trans_file.c_str());
+  read_translation();
+  if (!silent) show_translation();
+}
 
 }  // namespace gx

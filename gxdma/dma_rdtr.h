@@ -5,10 +5,29 @@
 
 namespace gx {
 
-// The translation phase of a run: finds the translation file (also in GXDIR), reads it and
-// shows the table. `override_name` is the name given with "x=", or empty.
+// The translation phase of a command-line run, when the header asks for translation:
+// `override_name` (the name given with "x=", or empty) replaces the name from the header;
+// then the look-up, the reading and, unless `silent`, the display of the table. Ends the
+// run with "translation file not specified" or "can't find translation file  %s".
 void translation_phase(const std::string &override_name);
+
+// Looks for `trans_file` as named, else as the value of GXDIR followed directly by the
+// name (no separator put in; cut to 65 characters). Expects a non-empty `trans_file`.
+// On success `trans_file` names the file found; on failure it is unchanged. With GXDIR
+// unset it warns (also in silent mode) and fails. Prints nothing else.
 bool find_translation_file();
+
+// Reads `trans_file` into `ntrans`, `genotrans`, `in_fmt_len` and `trans_strcmp`.
+// Expects `in` free, the header read (`poptype` picks the genotype table of the to
+// fields) and `trans_file` naming a file. Every fault prints its message and ends the run.
+// Prints nothing when it succeeds.
 void read_translation();
+
+// "\ttranslation:" and one line per entry, then the note on variable-length codes;
+// flushes standard output. Expects read_translation() to have succeeded.
+void show_translation();
+
+// Parts of read_translation, kept apart for their tests.
+bool is_case_sensitive_line(const std::string &line);  // "case-sensitive" or "case sensitive"
 
 }  // namespace gx
