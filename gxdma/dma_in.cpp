@@ -2,6 +2,7 @@
 // individuals.
 #include "gxdma/dma_in.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -234,8 +235,8 @@ int parse_removal_list(const std::string &text) {
     if (i >= s.size() || s[i] < '0' || s[i] > '9') return -1;  // a trailing hyphen
     long long n = 0;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-      if (n <= nind) n = n * 10 + (s[i] - '0');  // stays above nind once it is
-    if (n == 0 || n > nind) return int(n > 2147483647LL ? 2147483647LL : n);
+      n = std::min(n * 10 + (s[i] - '0'), 2147483647LL);  // a number past 32 bits is shown as the largest
+    if (n == 0 || n > nind) return int(n);
     if (!negative) {
       rmvind[std::size_t(n - 1)] = 1;
     } else {
@@ -272,7 +273,182 @@ namespace gx {
 
 // ---------------------------------------------------------------- dialogue
 
-// The dialogue is not written yet.
-void interactive() { fatal_line("the dialogue is not supported yet; give the options on the command line"); }
+namespace {
+
+// The trimmed answer to the question just written; getbuf flushes standard output first.
+std::string answer() { return getbuf(); }
+
+// For the questions that ask again until they get a usable answer: once standard input has
+// ended they would ask forever, so the line of the question is ended and the run stops.
+std::string answer_or_end() {
+  std::string a = getbuf();
+  if (a.empty() && (std::feof(stdin) || std::ferror(stdin))) fatal("\nunexpected end of input\n");
+  return a;
+}
+
+char first_folded(const std::string &a) { return a.empty() ? '\0' : fold(a[0]); }
+
+void ask_data_file() {
+  for (;;) {
+    msg("Data file ? ");
+    std::string a = answer_or_end();
+    if (a.empty()) continue;
+    data_file = cut(a, fname_max);  // no extension is added
+    if (file_exists(data_file)) return;
+    msg("can't find  %s\n", data_file.c_str());
+  }
+}
+
+// A name from the header is tried first; then a name is asked for until one is found.
+void ask_translation_file() {
+  if (!trans_file.empty() && !find_translation_file()) {
+    msg("can't find  %s\n", trans_file.c_str());
+    trans_file.clear();
+  }
+  while (trans_file.empty()) {
+    msg("Translation file ? ");
+    std::string a = answer_or_end();
+    if (a.empty()) continue;
+    trans_file = cut(a, fname_max);
+    if (find_translation_file()) break;
+    msg("can't find  %s\n", trans_file.c_str());
+    trans_file.clear();
+  }
+  // With a name that is known to exist, the translation phase of the command line finds
+  // it again at once and reads and shows the table in the same words.
+  translation_phase(trans_file);
+}
+
+void ask_order() {
+  for (;;) {
+    msg("Map file for sorting or (A)lphabetize ? [no sorting] ");
+    std::string a = answer();
+    if (a.empty() || stricmp(a.c_str(), "no sorting") == 0) {
+      sort = sort_none;
+      return;
+    }
+    if (stricmp(a.c_str(), "a") == 0) {
+      sort = sort_alpha;
+      return;
+    }
+    map_file = with_default_extension(a, ".map");
+    if (file_exists(map_file)) {
+      sort = sort_map;
+      return;
+    }
+    msg("can't find  %s\n", map_file.c_str());
+  }
+}
+
+void ask_alphabetize_unmapped() {
+  for (;;) {
+    msg("Alphabetize unmapped loci ? (A)/(y)es/(n)o ");
+    char c = first_folded(answer_or_end());
+    if (c == 'y' || c == 'a') {
+      msg("\twill alphabetize\n");
+      alphabetize_unmapped_loci();
+      return;
+    }
+    if (c == 'n') {
+      msg("\twill not alphabetize\n");
+      return;
+    }
+  }
+}
+
+void act_on_order() {
+  if (sort == sort_none) {
+    msg("\tno sorting\n");
+  } else if (sort == sort_alpha) {
+    msg("\twill alphabetize\n");
+    alphabetize_loci();
+  } else {
+    msg("\treading map file  %s\n", map_file.c_str());
+    read_map(2);
+    std::vector<float>().swap(mappos);
+    std::vector<int>().swap(prevloc);
+    if (unmappedndx == no_locus)
+      msg("\tno unmapped loci\n");
+    else
+      ask_alphabetize_unmapped();
+  }
+  flush_stdout();
+}
+
+// An answer stands once it has named somebody; a number out of range ends the reading of
+// the answer, and an answer that named nobody is asked again.
+void ask_removal() {
+  try {
+    rmvind.assign(std::size_t(nind), 0);
+  } catch (const std::bad_alloc &) {
+    msg("short of memory for optional removal of indivuals\n");
+    rmvind.clear();
+    nrmv = 0;
+    return;
+  }
+  for (;;) {
+    for (int &flag : rmvind) flag = 0;
+    msg("Remove individuals ? [none] ");
+    std::string a = answer();
+    if (a.empty() || stricmp(a.c_str(), "none") == 0) break;
+    int bad = parse_removal_list(a);
+    if (bad >= 0) msg("wrong individual number (%d); between 1 and %d\n", bad, nind);
+    count_removed();
+    if (nrmv > 0) break;
+  }
+  if (nrmv == 0) {
+    msg("\tremoving no individuals\n");
+  } else {
+    msg("\tremoving %d individual%s: ", nrmv, nrmv == 1 ? "" : "s");
+    write_removed_list(stdout);
+    msg("\n");
+  }
+  flush_stdout();
+}
+
+// The data file name with its extension replaced, as "f=" derives it.
+std::string default_output_name() {
+  std::string base = cut(data_file, typed_fname_max);
+  auto dot = base.rfind('.');
+  if (dot != std::string::npos) base.resize(dot);
+  return base + ".loc";
+}
+
+bool may_overwrite() {
+  for (;;) {
+    msg("file  %s  already exists; overwrite ? (y)es/(n)o/(q)uit ", out_file.c_str());
+    char c = first_folded(answer_or_end());
+    if (c == 'y') return true;
+    if (c == 'n') return false;
+    if (c == 'q') stop();
+  }
+}
+
+void ask_output_file() {
+  const std::string fallback = default_output_name();
+  for (;;) {
+    msg("Output file ? [%s] ", fallback.c_str());
+    std::string a = answer();
+    out_file = a.empty() ? fallback : with_default_extension(a, ".loc");
+    if (!file_exists(out_file) || may_overwrite()) return;
+    msg("\tfile  %s  not created\n", out_file.c_str());
+  }
+}
+
+}  // namespace
+
+void interactive() {
+  ask_data_file();
+  header_check_phase();
+  if (translate) ask_translation_file();
+  allocate_memory();
+  reading_phase();
+  ask_order();
+  act_on_order();
+  ask_removal();
+  ask_output_file();
+  msg("\tdata output to: %s\n\n", out_file.c_str());
+  flush_stdout();
+}
 
 }  // namespace gx

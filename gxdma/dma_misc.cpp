@@ -151,11 +151,14 @@ void check_datatype() {
 void header_check_phase() {
   if (!silent) msg("\tchecking type of data in  %s\n", data_file.c_str());
   check_datatype();
-  // The written form is taken in any case, so a generation above 999 stops the run here,
-  // before anything is written, also when the summary is not shown.
-  const char *type = spoptype(poptype, generation);
-  if (silent) return;
+  if (silent) {
+    // The written form is taken all the same, so that a generation above 999 stops the run
+    // here, before anything is written, as it does when the summary is shown.
+    spoptype(poptype, generation);
+    return;
+  }
   msg("\t%d loci, %d individuals\n", nloc, nind);
+  const char *type = spoptype(poptype, generation);
   msg("\tpopulation: %s,  type: %s\n", popname.c_str(), type);
   if (transpose) msg("\tdata to be transposed\n");
   if (translate) msg("\tdata to be translated\n");

@@ -6,7 +6,8 @@
 //              \t \n \r \\ \' \| and "\ " stand for themselves; \xHH for any byte.
 // input files: fixture paths below the fixture folder, copied into the fresh run folder
 //              under their base name; "fixture=name" copies under another name (sub-folders
-//              are made); "name/" makes an empty folder; "@empty=name" an empty file.
+//              are made); "name/" makes an empty folder; "@empty=name" an empty file;
+//              "name->target" a symbolic link (links are not compared afterwards).
 // options:     stdin=fixture       standard input from a fixture (else /dev/null)
 //              input=text          standard input from the text (escapes as above)
 //              env=NAME=value      an environment variable ({{RUN}} is the run folder)
@@ -114,7 +115,7 @@ void list_files(const std::string &root, const std::string &rel, std::vector<std
     if (lstat(p.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode))
       list_files(root, r, out);
-    else
+    else if (!S_ISLNK(st.st_mode))
       out.push_back(r);
   }
   closedir(d);
@@ -396,6 +397,12 @@ std::map<std::string, std::string> lay_inputs(const Case &c, const std::string &
       make_dirs(run + "/" + w.substr(0, w.size() - 1));
       continue;
     }
+    auto arrow = w.find("->");
+    if (arrow != std::string::npos) {
+      if (symlink(w.substr(arrow + 2).c_str(), (run + "/" + w.substr(0, arrow)).c_str()) != 0)
+        ADD_FAILURE() << "cannot make link " << w;
+      continue;
+    }
     std::string src = w, dst;
     auto eq = w.find('=');
     if (eq != std::string::npos) {
@@ -515,6 +522,10 @@ int main(int argc, char **argv) {
   if (table.empty() || g_bin.empty() || g_fixtures.empty() || g_expected.empty()) {
     std::fprintf(stderr, "usage: e2e_runner --table T.tst --bin DIR --fixtures DIR --expected DIR\n");
     return 2;
+  }
+  if (char *abs = realpath(g_bin.c_str(), nullptr)) {  // the programs run in other folders
+    g_bin = abs;
+    std::free(abs);
   }
   auto slash = table.rfind('/');
   g_table = table.substr(slash == std::string::npos ? 0 : slash + 1);
