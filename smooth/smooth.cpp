@@ -402,14 +402,18 @@ void shift_window() {
 void score_points(double *score) {
   const int n = window.nind;
   double *a = sum_a.data(), *s = sum_s.data();
-  for (int d = 1; d <= reach; ++d) {
-    const double *right = slot_values(centre_slot + d), *left = slot_values(centre_slot - d);
+  const double *right = slot_values(centre_slot + 1), *left = slot_values(centre_slot - 1);
+  for (int j = 0; j < n; ++j) {
+    a[j] = weights[1] * (right[j] + left[j]);
+    s[j] = weights[1] * (std::fabs(right[j]) + std::fabs(left[j]));
+  }
+  for (int d = 2; d <= reach; ++d) {
+    right = slot_values(centre_slot + d);
+    left = slot_values(centre_slot - d);
     const double w = weights[d];
     for (int j = 0; j < n; ++j) {
-      double term_a = w * (right[j] + left[j]);
-      double term_s = w * (std::fabs(right[j]) + std::fabs(left[j]));
-      a[j] = d == 1 ? term_a : a[j] + term_a;
-      s[j] = d == 1 ? term_s : s[j] + term_s;
+      a[j] = a[j] + w * (right[j] + left[j]);
+      s[j] = s[j] + w * (std::fabs(right[j]) + std::fabs(left[j]));
     }
   }
   const double *centre = slot_values(centre_slot);
@@ -440,49 +444,81 @@ void score_centre() {
   }
 }
 
-void put_score(std::string &out, double x) {
+namespace {
+
+// The six characters of "%6.2f" for a score well inside the field and not near a tie of the
+// rounding; false for any other value, which the library then formats.
+inline bool put_score_fast(char *p, double x) {
   if (x == 0) {
-    out.append("  0.00", score_width);
-    return;
+    std::memcpy(p, "  0.00", score_width);
+    return true;
   }
   double y = std::fabs(x) * 100;
-  if (y < 9999.5) {
-    auto whole = std::int64_t(y);
-    double frac = y - double(whole);  // exact below 2^52
-    // far from a tie, y and the exact value round alike; near one, the library decides
-    if (std::fabs(frac - 0.5) > 1e-6) {
-      std::int64_t cents = whole + (frac > 0.5);
-      char buf[score_width + 1];
-      char *p = buf + score_width;
-      *--p = char('0' + cents % 10);
-      *--p = char('0' + cents / 10 % 10);
-      *--p = '.';
-      std::int64_t units = cents / 100;
-      do *--p = char('0' + units % 10); while ((units /= 10) > 0);
-      if (x < 0) *--p = '-';
-      while (p > buf) *--p = ' ';
-      out.append(buf, score_width);
-      return;
-    }
-  }
+  if (!(y < 9999.5)) return false;
+  auto whole = std::int64_t(y);
+  double frac = y - double(whole);  // exact below 2^52
+  // far from a tie, y and the exact value of the score round alike
+  if (std::fabs(frac - 0.5) <= 1e-6) return false;
+  std::int64_t cents = whole + (frac > 0.5);
+  char *q = p + score_width;
+  *--q = char('0' + cents % 10);
+  *--q = char('0' + cents / 10 % 10);
+  *--q = '.';
+  std::int64_t units = cents / 100;
+  do *--q = char('0' + units % 10); while ((units /= 10) > 0);
+  if (x < 0) *--q = '-';
+  while (q > p) *--q = ' ';
+  return true;
+}
+
+}  // namespace
+
+void put_score(std::string &out, double x) {
   char buf[400];
+  if (put_score_fast(buf, x)) {
+    out.append(buf, score_width);
+    return;
+  }
   int n = std::snprintf(buf, sizeof buf, "%6.2f", x);
   out.append(buf, size_t(n));
 }
 
-void write_locus_lines() {
-  const std::string &name = slot_name(centre_slot);
+namespace {
+
+void write_clean_line() {
+  const int n = window.nind;
   const char *c = slot_chars(centre_slot);
-  line.assign(name);
-  for (int j = 0; j < window.nind; ++j) {
-    line += ' ';
-    line += c[j];
+  line.assign(slot_name(centre_slot));
+  size_t at = line.size();
+  line.resize(at + 2 * size_t(n));
+  char *p = &line[at];
+  for (int j = 0; j < n; ++j) {
+    p[2 * j] = ' ';
+    p[2 * j + 1] = c[j];
   }
   put_line(clean_out, line);
-  if (!variant.writes_scores) return;
-  line.assign(name);
-  for (int j = 0; j < window.nind; ++j) put_score(line, scores[j]);
+}
+
+void write_score_line() {
+  const int n = window.nind;
+  line.assign(slot_name(centre_slot));
+  size_t at = line.size();
+  line.resize(at + score_width * size_t(n));
+  char *p = &line[at];
+  for (int j = 0; j < n; ++j, p += score_width) {
+    if (put_score_fast(p, scores[j])) continue;
+    line.resize(size_t(p - line.data()));  // a wide text: the rest goes the slow way
+    for (; j < n; ++j) put_score(line, scores[j]);
+    break;
+  }
   put_line(score_out, line);
+}
+
+}  // namespace
+
+void write_locus_lines() {
+  write_clean_line();
+  if (variant.writes_scores) write_score_line();
 }
 
 namespace {
