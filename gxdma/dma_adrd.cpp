@@ -137,18 +137,18 @@ void read_annotation(const annotation_kind &k, int kind, record_state &r) {
 
 void read_genotype(int c, record_state &r) {
   int code;
-  std::string g;
+  std::string g;  // the genotype as read, kept for the warning
   if (translate) {
     read_translated_genotype(c, g, r.context);
     code = translated_code(g);
   } else if (poptype == pop_cp) {
     int d = getc_in();
     if (d == EOF) eof_exit(r.context);
-    g = {char(c), char(d)};
     code = lookup_genotype2(char(c), char(d));
+    if (code < 0) g = {char(c), char(d)};
   } else {
-    g.assign(1, char(c));
     code = lookup_genotype1(char(c));
+    if (code < 0) g.assign(1, char(c));
   }
   if (code < 0) {
     msg(generror, r.ngeno + 1, g.c_str());

@@ -61,7 +61,15 @@ extern std::vector<int> phasetype;        // CP, DH, HAP
 inline constexpr int geno_block_bits = 16;
 extern std::vector<std::unique_ptr<int8_t[]>> geno_blocks;
 extern bool geno_by_individual;  // transposed files fill the store one individual at a time
-int8_t &geno_slot(int locus, int individual);  // makes the block when needed
+int8_t &geno_make_slot(int locus, int individual);  // makes the block of a slot
+inline int8_t &geno_slot(int locus, int individual) {
+  uint64_t k = geno_by_individual ? uint64_t(individual) * uint64_t(nloc) + uint64_t(locus)
+                                  : uint64_t(locus) * uint64_t(nind) + uint64_t(individual);
+  std::size_t b = std::size_t(k >> geno_block_bits);
+  if (b < geno_blocks.size() && geno_blocks[b])
+    return geno_blocks[b][k & ((uint64_t(1) << geno_block_bits) - 1)];
+  return geno_make_slot(locus, individual);
+}
 inline int8_t geno_get(int locus, int individual) { return geno_slot(locus, individual); }
 
 // Translation table.

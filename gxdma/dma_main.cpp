@@ -112,6 +112,16 @@ void header_instructions() {
 
 std::string record;  // one record, written at once
 
+// sgenotype1 for the codes a reader stores, without a table search per genotype
+char genotype1_letter(int g) {
+  static const std::string letters = [] {
+    std::string l;
+    for (int code = 0; code <= genotype1_missing; ++code) l += *sgenotype1(code);
+    return l;
+  }();
+  return g >= 0 && g <= genotype1_missing ? letters[std::size_t(g)] : *sgenotype1(g);
+}
+
 void append_annotations(int h) {
   const poptype_record &p = poptype_info(poptype);
   bool cp = poptype == pop_cp;
@@ -151,7 +161,7 @@ void append_genotypes(int h) {
       record += ' ';
       record += g == genotype_error ? "??" : sgenotype2(g);
     } else {
-      record += g == genotype_error ? '?' : *sgenotype1(g);
+      record += g == genotype_error ? '?' : genotype1_letter(g);
     }
     ++k;
   }

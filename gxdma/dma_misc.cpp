@@ -221,22 +221,20 @@ void add_locus(int l) {
   }
 }
 
-int8_t &geno_slot(int l, int i) {
+int8_t &geno_make_slot(int l, int i) {
   uint64_t k = geno_by_individual ? uint64_t(i) * uint64_t(nloc) + uint64_t(l)
                                   : uint64_t(l) * uint64_t(nind) + uint64_t(i);
   std::size_t b = std::size_t(k >> geno_block_bits);
-  if (b >= geno_blocks.size() || !geno_blocks[b]) {
-    try {
-      if (b >= geno_blocks.size()) geno_blocks.resize(b + 1);
-    } catch (const std::bad_alloc &) {
-      short_of_memory("  (geno)");
-    }
-    try {
-      geno_blocks[b].reset(new int8_t[std::size_t(1) << geno_block_bits]());
-    } catch (const std::bad_alloc &) {
-      msg("short of memory for marker data\n");
-      fatal("  (geno[%d])\n", l);
-    }
+  try {
+    if (b >= geno_blocks.size()) geno_blocks.resize(b + 1);
+  } catch (const std::bad_alloc &) {
+    short_of_memory("  (geno)");
+  }
+  try {
+    geno_blocks[b].reset(new int8_t[std::size_t(1) << geno_block_bits]());
+  } catch (const std::bad_alloc &) {
+    msg("short of memory for marker data\n");
+    fatal("  (geno[%d])\n", l);
   }
   return geno_blocks[b][k & ((uint64_t(1) << geno_block_bits) - 1)];
 }
