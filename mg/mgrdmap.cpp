@@ -1,14 +1,270 @@
 // The map file reader and the alphabetical orders of the loci.
 #include "mg/mgrdmap.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "gxdma/dma_glob.h"
+#include "gxdma/dma_misc.h"
 #include "mg/mg.h"
 
 namespace gx {
 
-// The map reader and the alphabetical orders are not written yet.
-void read_map(int) { fatal_line("map files are not supported yet"); }
-int alphabetize(const void *, const void *) { return 0; }
-void alphabetize_loci() { fatal_line("alphabetical order is not supported yet"); }
-void alphabetize_unmapped_loci() { fatal_line("alphabetical order is not supported yet"); }
+namespace {
+
+constexpr char first_group_missing[] = "first linkage group missing \"group\" or \"chrom\"  (map file ?)";
+constexpr char no_groups[] = "number of chromosomes in map file is 0";
+constexpr char short_of_map_memory[] = "short of memory for map data";
+constexpr char no_position[] = "no map position at locus  \"%s\"\n";
+constexpr char second_time[] = "locus  \"%s\" appears for second time in map file\n";
+constexpr char out_of_order[] = "map position of locus  \"%s\"  should be after that of  \"%s\"\n";
+constexpr char short_of_sort_memory[] = "short of memory for sorting\n";
+
+using map_line = char[buf_size];
+
+// The next piece of a line, at most 999 characters, without its leading white space; a
+// longer line comes back as several pieces.
+bool next_line(map_line &line) {
+  if (!std::fgets(line, sizeof line, in)) return false;
+  rmvleadingspaces(line);
+  return true;
+}
+
+bool ignored(const char *line) { return *line == 0 || *line == ';'; }
+
+bool group_line(const char *line) { return strnicmp(line, "group", 5) == 0 || strnicmp(line, "chrom", 5) == 0; }
+
+const char *skip_word(const char *p) {
+  while (*p && !is_white(*p)) ++p;
+  return p;
+}
+
+const char *skip_white(const char *p) {
+  while (*p && is_white(*p)) ++p;
+  return p;
+}
+
+// The second word of a group line, cut and in lower case; empty when the line names none.
+std::string group_name(const char *line) {
+  const char *p = skip_white(skip_word(line));
+  if (*p == 0 || *p == ';') return std::string();
+  std::string name(p, std::min<std::size_t>(std::size_t(skip_word(p) - p), locname_max));
+  strlwr(name);
+  return name;
+}
+
+// A decimal number at the start of p (after white space): sign, digits with an optional
+// point, an optional exponent. Only this form counts, so "nan", "inf" and hexadecimal
+// numbers are no positions.
+bool parse_position(const char *p, float &pos) {
+  p = skip_white(p);
+  const char *start = p;
+  if (*p == '+' || *p == '-') ++p;
+  auto digits = [&p] {
+    const char *d = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    return p > d;
+  };
+  bool whole = digits();
+  bool fraction = false;
+  if (*p == '.') {
+    ++p;
+    fraction = digits();
+  }
+  if (!whole && !fraction) return false;
+  if (*p == 'e' || *p == 'E') {
+    const char *mark = p++;
+    if (*p == '+' || *p == '-') ++p;
+    if (!digits()) p = mark;
+  }
+  pos = std::strtof(std::string(start, p).c_str(), nullptr);
+  return true;
+}
+
+// First pass: the number of group lines, and the check that one comes first.
+int count_groups() {
+  map_line line;
+  int groups = 0;
+  while (next_line(line)) {
+    if (ignored(line)) continue;
+    if (group_line(line))
+      ++groups;
+    else if (groups == 0)
+      fatal_line(first_group_missing);
+  }
+  if (groups == 0) fatal_line(no_groups);
+  return groups;
+}
+
+void allocate_map_tables() {
+  try {
+    prevloc.assign(std::size_t(nloc), chain_start);
+    nextloc.assign(std::size_t(nloc), not_in_map);
+    mappos.assign(std::size_t(nloc), 0.0f);
+    chromndx.assign(std::size_t(nchrom), no_locus);
+    chromname.assign(std::size_t(nchrom), std::string());
+  } catch (const std::bad_alloc &) {
+    fatal_line(short_of_map_memory);
+  }
+}
+
+// Case-folded name -> the first data locus of that name, so that each map line costs one
+// look-up instead of a pass over all loci.
+using name_index = std::unordered_map<std::string, int>;
+
+name_index index_loci() {
+  name_index index;
+  try {
+    index.reserve(std::size_t(nloc));
+    std::string key;
+    for (int l = 0; l < nloc; ++l) {
+      key = locname[std::size_t(l)];
+      strlwr(key);
+      index.emplace(key, l);
+    }
+  } catch (const std::bad_alloc &) {
+    fatal_line(short_of_map_memory);
+  }
+  return index;
+}
+
+// The state of the second pass.
+struct placing {
+  int group = 0;            // group lines seen; the current group is group-1
+  int last = chain_start;   // the locus placed last
+};
+
+void start_group(const char *line, placing &s) {
+  if (s.group == nchrom) {  // the file grew between the passes
+    chromname.emplace_back();
+    chromndx.push_back(no_locus);
+    ++nchrom;
+  }
+  chromname[std::size_t(s.group)] = group_name(line);
+  ++s.group;
+}
+
+// Links data locus q at position pos to the end of the current group.
+void place(int q, float pos, const std::string &name, placing &s) {
+  if (nextloc[std::size_t(q)] != not_in_map) fatal(second_time, name.c_str());
+  int &first = chromndx[std::size_t(s.group - 1)];
+  if (first == no_locus) {
+    first = q;
+    s.last = chain_start;
+  } else if (mappos[std::size_t(s.last)] > pos) {
+    fatal(out_of_order, name.c_str(), locname[std::size_t(s.last)].c_str());
+  } else {
+    nextloc[std::size_t(s.last)] = q;
+  }
+  prevloc[std::size_t(q)] = s.last;
+  mappos[std::size_t(q)] = pos;
+  nextloc[std::size_t(q)] = chain_end;
+  s.last = q;
+}
+
+void locus_line(const char *line, const name_index &index, placing &s) {
+  std::size_t length = std::size_t(skip_word(line) - line);
+  if (length > locname_max) fatal(longlocname, int(locname_max), line);
+  std::string name(line, length);
+  float pos;
+  if (!parse_position(line + length, pos)) fatal(no_position, name.c_str());
+  auto found = index.find(name);
+  if (found == index.end()) return;  // not in the data: not checked
+  if (s.group == 0) fatal_line(first_group_missing);  // the file changed between the passes
+  place(found->second, pos, name, s);
+}
+
+// Second pass: names and lists of the groups.
+void place_loci() {
+  name_index index = index_loci();
+  map_line line;
+  placing s;
+  while (next_line(line)) {
+    if (ignored(line)) continue;
+    strlwr(line);
+    if (group_line(line))
+      start_group(line, s);
+    else
+      locus_line(line, index, s);
+  }
+}
+
+// The loci the map does not name, linked in the order of the data file.
+void collect_unmapped() {
+  int last = chain_start;
+  for (int l = 0; l < nloc; ++l) {
+    if (nextloc[std::size_t(l)] != not_in_map) continue;
+    if (last == chain_start)
+      unmappedndx = l;
+    else
+      nextloc[std::size_t(last)] = l;
+    prevloc[std::size_t(l)] = last;
+    nextloc[std::size_t(l)] = chain_end;
+    last = l;
+  }
+}
+
+// Makes locndx n entries long; false, with the message, when memory runs out.
+bool make_locndx(int n) {
+  try {
+    locndx.assign(std::size_t(n), 0);
+    return true;
+  } catch (const std::bad_alloc &) {
+    locndx.clear();
+    msg(short_of_sort_memory);
+    return false;
+  }
+}
+
+void sort_locndx() {
+  std::sort(locndx.begin(), locndx.end(), [](const int &a, const int &b) { return alphabetize(&a, &b) < 0; });
+}
+
+}  // namespace
+
+// Only the mode gxdma uses exists: map loci missing from the data are skipped, data loci
+// missing from the map become unmapped.
+void read_map(int) {
+  open_in("read_map", map_file);
+  nchrom = count_groups();
+  allocate_map_tables();
+  unmappedndx = no_locus;
+  std::rewind(in);
+  place_loci();
+  collect_unmapped();
+  close_in();
+}
+
+int alphabetize(const void *a, const void *b) {
+  return stricmp(locname[std::size_t(*static_cast<const int *>(a))].c_str(),
+                 locname[std::size_t(*static_cast<const int *>(b))].c_str());
+}
+
+void alphabetize_loci() {
+  if (!make_locndx(nloc)) {
+    sort = sort_none;
+    return;
+  }
+  for (int l = 0; l < nloc; ++l) locndx[std::size_t(l)] = l;
+  sort_locndx();
+  sort = sort_alpha;
+}
+
+void alphabetize_unmapped_loci() {
+  unmapped_nloc = 0;
+  for (int h = unmappedndx; h >= 0; h = nextloc[std::size_t(h)]) ++unmapped_nloc;
+  if (!make_locndx(unmapped_nloc)) {
+    sort = sort_map;
+    return;
+  }
+  int j = 0;
+  for (int h = unmappedndx; h >= 0; h = nextloc[std::size_t(h)]) locndx[std::size_t(j++)] = h;
+  sort_locndx();
+  sort = sort_map_alpha;
+}
 
 }  // namespace gx
