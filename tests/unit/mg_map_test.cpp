@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -99,6 +100,32 @@ TEST(mg_map, group_names_are_cut_to_twenty_characters_at_any_line_length) {
   map_setup setup({"a"}, "group\t" + long_name + " rest\na 0\n");
   gx::read_map(2);
   EXPECT_EQ(gx::chromname[0], std::string(20, 'n'));
+}
+
+TEST(mg_map, a_large_map_is_read_without_a_pass_over_the_loci_per_line) {
+  constexpr int n = 100000, groups = 10;
+  std::vector<std::string> names;
+  for (int l = 0; l < n; ++l) names.push_back("Mk" + std::to_string(l));
+  std::string text;
+  for (int g = 0; g < groups; ++g) {  // group g holds the loci l with l % 10 == g, last first
+    text += "group " + std::to_string(g) + "\n";
+    for (int l = n - groups + g; l >= 0; l -= groups)
+      text += "mk" + std::to_string(l) + " " + std::to_string(n - l) + "\n";
+  }
+  map_setup setup(names, text);
+  auto start = std::chrono::steady_clock::now();
+  gx::read_map(2);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);  // generous for sanitizer builds; a scan per line takes minutes
+  EXPECT_EQ(gx::unmappedndx, gx::no_locus);
+  for (int g = 0; g < groups; ++g) {
+    int expected = n - groups + g, count = 0;
+    for (int h = gx::chromndx[std::size_t(g)]; h >= 0; h = gx::nextloc[std::size_t(h)], ++count) {
+      ASSERT_EQ(h, expected);
+      expected -= groups;
+    }
+    EXPECT_EQ(count, n / groups);
+  }
 }
 
 // Runs `body` in a death test with standard output on standard error.
