@@ -28,13 +28,17 @@ std::string with_default_extension(const std::string &name, const char *ext) {
   return r;
 }
 
-void derive_names(const std::string &name) {
-  data_file = cut(name, fname_max);
-  std::string base = cut(data_file, typed_fname_max);
+std::string derived_base(const std::string &data_name) {
+  std::string base = cut(data_name, typed_fname_max);
   auto dot = base.rfind('.');
   if (dot != std::string::npos) base.resize(dot);
-  map_file = base + ".map";
-  out_file = base + ".loc";
+  return base;
+}
+
+void derive_names(const std::string &name) {
+  data_file = cut(name, fname_max);
+  map_file = derived_base(data_file) + ".map";
+  out_file = derived_base(data_file) + ".loc";
 }
 
 // ---------------------------------------------------------------- options
@@ -194,16 +198,18 @@ void removal_phase(const std::string &removal_text) {
   if (bad >= 0)
     fatal("wrong individual number for removal (%d); between 1 and %d\n", bad, nind);
   count_removed();
-  if (!silent) {
-    if (nrmv == 0) {
-      msg("\tremoving no individuals\n");
-    } else {
-      msg("\tremoving %d individual%s: ", nrmv, nrmv == 1 ? "" : "s");
-      write_removed_list(stdout);
-      msg("\n");
-    }
-    flush_stdout();
+  if (!silent) show_removal();
+}
+
+void show_removal() {
+  if (nrmv == 0) {
+    msg("\tremoving no individuals\n");
+  } else {
+    msg("\tremoving %d individual%s: ", nrmv, nrmv == 1 ? "" : "s");
+    write_removed_list(stdout);
+    msg("\n");
   }
+  flush_stdout();
 }
 
 void count_removed() {
@@ -266,10 +272,6 @@ void write_removed_list(std::FILE *f) {
     }
   }
 }
-
-}  // namespace gx
-
-namespace gx {
 
 // ---------------------------------------------------------------- dialogue
 
@@ -396,22 +398,7 @@ void ask_removal() {
     count_removed();
     if (nrmv > 0) break;
   }
-  if (nrmv == 0) {
-    msg("\tremoving no individuals\n");
-  } else {
-    msg("\tremoving %d individual%s: ", nrmv, nrmv == 1 ? "" : "s");
-    write_removed_list(stdout);
-    msg("\n");
-  }
-  flush_stdout();
-}
-
-// The data file name with its extension replaced, as "f=" derives it.
-std::string default_output_name() {
-  std::string base = cut(data_file, typed_fname_max);
-  auto dot = base.rfind('.');
-  if (dot != std::string::npos) base.resize(dot);
-  return base + ".loc";
+  show_removal();
 }
 
 bool may_overwrite() {
@@ -425,7 +412,7 @@ bool may_overwrite() {
 }
 
 void ask_output_file() {
-  const std::string fallback = default_output_name();
+  const std::string fallback = derived_base(data_file) + ".loc";
   for (;;) {
     msg("Output file ? [%s] ", fallback.c_str());
     std::string a = answer();
