@@ -204,10 +204,7 @@ void trailing_data() {
 }  // namespace
 
 void adjusted_read_loci() {
-  open_in("adjusted_read_loci", data_file);
-  std::string kept = trans_file;
-  read_header_again();
-  if (translate) trans_file = kept;
+  open_body("adjusted_read_loci");
   for (int l = 0; l < nloc; ++l) read_record(l);
   trailing_data();
   close_in();

@@ -118,8 +118,13 @@ int interpret_header() {
   return read_first_word();
 }
 
-void read_header_again() {
+void open_body(const char *who) {
+  open_in(who, data_file);
+  // A translation file named on the command line or in the dialogue stays, although the
+  // header names another.
+  std::string kept = trans_file;
   for (int flags = 0; !(flags & 128);) flags |= interpret_header();
+  if (translate) trans_file = kept;
 }
 
 void check_datatype() {

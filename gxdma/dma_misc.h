@@ -10,7 +10,7 @@ namespace gx {
 int interpret_header();  // 1 name, 2 popt, 4 nind, 8 nloc, 16 skip, 32 transpose, 64 translate, 128 first word
 void check_datatype();
 void header_check_phase();
-void read_header_again();  // the body readers' second pass over the header
+void open_body(const char *who);  // opens the data file again and reads its header a second time
 
 // tables
 void allocate_memory();

@@ -190,10 +190,7 @@ void trailing_data() {
 }  // namespace
 
 void transposed_read_loci() {
-  open_in("transposed_read_loci", data_file);
-  std::string kept = trans_file;
-  read_header_again();
-  if (translate) trans_file = kept;
+  open_body("transposed_read_loci");
   if (nskip != 0) read_titles();
   read_locus_names();
   read_annotation_rows();
