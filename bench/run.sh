@@ -1,0 +1,599 @@
+#!/bin/sh
+# The benchmark command: builds the project, makes the data, times gxdma and smooth beside cat, PLINK 1.9 and R/qtl, writes bench/RESULTS.md.
+#
+#   sh bench/run.sh [--large] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
+#                   [--no-quality] [--no-profile] [--sizes "2000 20000"] [--out FILE]
+#
+# --large adds the size of 200,000 loci (about 15 minutes more, 3 GB of disk); --runs sets the
+# timed runs of the fast jobs (default 5), --slow-runs those of the R/qtl jobs (default 3). Each
+# job first runs once under GNU time, which checks that it works and measures its peak memory;
+# then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
+# Everything is built and generated under bench/build/, which git ignores.
+set -u
+
+BENCH=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(dirname "$BENCH")
+BUILD=$BENCH/build
+DATA=$BUILD/data
+RES=$BUILD/results.tsv
+OUT=$BENCH/RESULTS.md
+B=$BUILD/project/bin
+T=$BUILD/tools
+RUNS=5
+SLOW_RUNS=3
+LARGE=0
+INSTALL=1
+PEERS=1
+QUALITY=1
+PROFILE=1
+JOBS=$(nproc 2>/dev/null || echo 2)
+THRESHOLDS="0.5 0.6 0.7 0.8 0.9 0.95 0.99"
+
+say() { printf '%s\n' "$*"; }
+die() {
+  say "bench: $*" >&2
+  exit 1
+}
+
+while [ $# -gt 0 ]; do
+  case $1 in
+    --large) LARGE=1 ;;
+    --runs) RUNS=$2; shift ;;
+    --slow-runs) SLOW_RUNS=$2; shift ;;
+    --no-install) INSTALL=0 ;;
+    --no-peers) PEERS=0 ;;
+    --no-quality) QUALITY=0 ;;
+    --no-profile) PROFILE=0 ;;
+    --out) OUT=$2; shift ;;
+    --sizes) SIZES_SET=$2; shift ;;
+    -h | --help) sed -n '2,11p' "$0"; exit 0 ;;
+    *) die "unknown option $1 (try --help)" ;;
+  esac
+  shift
+done
+SIZES="2000 20000"
+[ "$LARGE" = 1 ] && SIZES="2000 20000 200000"
+[ -n "${SIZES_SET:-}" ] && SIZES=$SIZES_SET
+START=$(date '+%Y-%m-%d %H:%M')
+LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)
+
+# ---------------------------------------------------------------- peers and tools
+
+# Installs the Debian packages that are missing, one by one, when this user may; says what it did.
+install_missing() {
+  need=""
+  command -v plink1.9 >/dev/null 2>&1 || need="$need plink1.9"
+  command -v Rscript >/dev/null 2>&1 && Rscript -e 'library(qtl)' >/dev/null 2>&1 || need="$need r-cran-qtl"
+  command -v hyperfine >/dev/null 2>&1 || need="$need hyperfine"
+  [ -x /usr/bin/time ] || need="$need time"
+  command -v perf >/dev/null 2>&1 || need="$need linux-perf"
+  [ -z "$need" ] && return 0
+  if [ "$INSTALL" = 0 ]; then
+    say "missing:$need (not installed: --no-install)"
+    return 0
+  fi
+  sudo=""
+  if [ "$(id -u)" != 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then sudo="sudo -n"; else
+      say "missing:$need; cannot install them (not root, no sudo); carrying on without them"
+      return 0
+    fi
+  fi
+  if ! command -v apt-get >/dev/null 2>&1; then
+    say "missing:$need; no apt-get on this machine; carrying on without them"
+    return 0
+  fi
+  say "installing the missing Debian packages:$need"
+  $sudo apt-get update >"$BUILD/apt.log" 2>&1 || say "  apt-get update failed (see $BUILD/apt.log)"
+  for p in $need; do
+    if DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "$p" >>"$BUILD/apt.log" 2>&1; then
+      say "  installed $p"
+    else
+      say "  could not install $p; carrying on without it"
+    fi
+  done
+}
+
+find_tools() {
+  HYPERFINE=$(command -v hyperfine 2>/dev/null || true)
+  GNUTIME=""
+  [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1 && GNUTIME=/usr/bin/time
+  PLINK=""
+  RQTL=""
+  if [ "$PEERS" = 1 ]; then
+    PLINK=$(command -v plink1.9 2>/dev/null || true)
+    command -v Rscript >/dev/null 2>&1 && Rscript -e 'library(qtl)' >/dev/null 2>&1 && RQTL=yes
+  fi
+  [ -n "$PLINK" ] || say "PLINK 1.9 not available: its jobs are left out"
+  [ -n "$RQTL" ] || say "R/qtl not available: its jobs are left out"
+  [ -n "$HYPERFINE" ] || say "hyperfine not available: timing with bench's own timer"
+  [ -n "$GNUTIME" ] || say "GNU time not available: peak memory from bench's own timer"
+}
+
+build() {
+  say "building the project (Release, with debug lines for the profile) in $BUILD/project"
+  cmake -S "$ROOT" -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
+    -DGENTRAX_TESTS=OFF >"$BUILD/build.log" 2>&1 || die "cmake failed, see $BUILD/build.log"
+  cmake --build "$BUILD/project" -j "$JOBS" --target gxdma smooth smooth-fixed-count smooth-profile-only \
+    smooth-one-line >>"$BUILD/build.log" 2>&1 || die "build failed, see $BUILD/build.log"
+  cmake -S "$BENCH" -B "$BUILD/tools" -DCMAKE_BUILD_TYPE=Release >>"$BUILD/build.log" 2>&1 ||
+    die "cmake of the bench tools failed, see $BUILD/build.log"
+  cmake --build "$BUILD/tools" -j "$JOBS" >>"$BUILD/build.log" 2>&1 || die "build of the bench tools failed"
+}
+
+# ---------------------------------------------------------------- measuring
+
+# measure KEY RUNS DIR PREPARE COMMAND
+# One checked run under GNU time (peak memory), then RUNS timed runs in DIR, each after the
+# PREPARE command (untimed with hyperfine). Appends "key median min max peak_KiB runs" to $RES,
+# or "key failed" with the last line the job wrote.
+measure() {
+  m_key=$1 m_runs=$2 m_dir=$3 m_prep=$4 m_cmd=$5
+  say "  $m_key: $m_cmd"
+  cd "$m_dir" || return 1
+  sh -c "${m_prep:-:}"
+  if [ -n "$GNUTIME" ]; then
+    "$GNUTIME" -v -o "$BUILD/time.txt" sh -c "exec $m_cmd" >"$BUILD/job.log" 2>&1
+    m_status=$?
+    m_rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$BUILD/time.txt")
+    m_once=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
+      for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$BUILD/time.txt")
+  else
+    m_out=$("$T/benchtimer" 1 sh -c "exec $m_cmd")
+    m_status=$?
+    m_once=${m_out%% *}
+    m_rss=${m_out##* }
+  fi
+  if [ "$m_status" != 0 ]; then
+    m_why=$(grep -v '^[[:space:]]*$' "$BUILD/job.log" 2>/dev/null | tail -n 1)
+    say "    failed (exit $m_status): $m_why"
+    printf '%s\tfailed\t%s\n' "$m_key" "$m_why" >>"$RES"
+    cd "$ROOT" || exit 1
+    return 1
+  fi
+  if [ "$m_runs" -le 1 ]; then
+    m_med=$m_once m_min=$m_once m_max=$m_once
+  elif [ -n "$HYPERFINE" ]; then
+    if [ -n "$m_prep" ]; then
+      hyperfine --runs "$m_runs" --style none --export-csv "$BUILD/hf.csv" --prepare "$m_prep" "$m_cmd" \
+        >"$BUILD/hf.log" 2>&1
+    else
+      hyperfine --runs "$m_runs" --style none --export-csv "$BUILD/hf.csv" "$m_cmd" >"$BUILD/hf.log" 2>&1
+    fi
+    if [ $? != 0 ]; then
+      say "    hyperfine failed: $(tail -n 1 "$BUILD/hf.log")"
+      printf '%s\tfailed\t%s\n' "$m_key" "hyperfine failed" >>"$RES"
+      cd "$ROOT" || exit 1
+      return 1
+    fi
+    m_line=$(tail -n 1 "$BUILD/hf.csv")
+    m_med=$(printf '%s\n' "$m_line" | awk -F, '{print $(NF-4)}')
+    m_min=$(printf '%s\n' "$m_line" | awk -F, '{print $(NF-1)}')
+    m_max=$(printf '%s\n' "$m_line" | awk -F, '{print $NF}')
+  else
+    m_out=$("$T/benchtimer" "$m_runs" sh -c "${m_prep:-:}; exec $m_cmd")
+    m_med=$(echo "$m_out" | cut -d' ' -f1)
+    m_min=$(echo "$m_out" | cut -d' ' -f2)
+    m_max=$(echo "$m_out" | cut -d' ' -f3)
+  fi
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$m_key" "$m_med" "$m_min" "$m_max" "$m_rss" "$m_runs" >>"$RES"
+  say "    median $m_med s, peak $m_rss KiB"
+  cd "$ROOT" || exit 1
+}
+
+# note KEY TEXT: a finding of the run (pipeline checks and the like) for the report.
+note() { printf '%s\tnote\t%s\n' "$1" "$2" >>"$RES"; }
+
+# ---------------------------------------------------------------- the data
+
+gen() { "$T/benchgen" "$@" || die "benchgen $* failed"; }
+
+# F2 (500 individuals, 10 groups, loci shuffled, 1 % unmapped) and DH (150 individuals, one
+# group in map order, 1 % errors) at N loci.
+make_data() {
+  n=$1
+  d=$DATA/n$n
+  mkdir -p "$d/out"
+  [ -f "$d/f2.dat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
+    --out "$d/f2" --formats dat,map,csvr,ped
+  [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$n" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
+    --formats dat,map,loc,oneline,csvr,truth
+}
+
+runs_for() { if [ "$1" -ge 200000 ]; then echo 3; else echo "$RUNS"; fi; }
+slow_runs_for() { if [ "$1" -ge 200000 ]; then echo 1; else echo "$SLOW_RUNS"; fi; }
+
+# ---------------------------------------------------------------- the jobs
+
+bench_conversion() {
+  n=$1
+  d=$DATA/n$n
+  r=$(runs_for "$n")
+  say "conversion, $n loci x 500 F2 individuals"
+  measure "f2.$n.cat" "$r" "$d" "" "cat f2.dat > out/cat.txt"
+  measure "f2.$n.gxdma" "$r" "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
+  measure "f2.$n.gxdma_map" "$r" "$d" "" "$B/gxdma i=f2.dat m=f2.map o=out/f2m.loc o s"
+  if [ -f "$d/out/f2m.loc" ]; then
+    records=$(grep -c '^c[0-9]' "$d/out/f2m.loc")
+    note "f2.$n.records" "$records"
+  fi
+  if [ -n "$PLINK" ]; then
+    measure "f2.$n.plink" "$r" "$d" "" "$PLINK --file f2_plink --recode --out out/plink"
+  fi
+  if [ -n "$RQTL" ]; then
+    measure "f2.$n.rqtl" "$(slow_runs_for "$n")" "$d" "" "Rscript $BENCH/r/readwrite.R f2.csvr out/rqtl f2 A,H,B"
+  fi
+}
+
+bench_smoothing() {
+  n=$1
+  d=$DATA/n$n
+  r=$(runs_for "$n")
+  say "smoothing, $n loci x 150 DH individuals"
+  # the pipeline: gxdma with the map writes smooth's input; it must equal the generated one
+  if (cd "$d" && "$B/gxdma" i=dh.dat m=dh.map o=out/dh_gx.loc o s >/dev/null 2>&1) &&
+    tail -n +2 "$d/out/dh_gx.loc" | cmp -s - "$d/dh.tail"; then
+    note "dh.$n.pipeline" "same"
+  else
+    note "dh.$n.pipeline" "differs"
+  fi
+  measure "dh.$n.cat" "$r" "$d" "" "cat dh.LOC > out/cat.txt"
+  measure "dh.$n.smooth" "$r" "$d" ": > dh.SML" "$B/smooth dh 0.9"
+  cp "$d/dh.PRO" "$d/out/full.PRO" 2>/dev/null
+  measure "dh.$n.smooth_fixed" "$r" "$d" ": > dh.SML" "$B/smooth-fixed-count dh 0.9"
+  if cmp -s "$d/dh.PRO" "$d/out/full.PRO"; then note "dh.$n.fixed_same" "same"; else note "dh.$n.fixed_same" "differs"; fi
+  measure "dh.$n.smooth_profile" "$r" "$d" "" "$B/smooth-profile-only dh 0.9"
+  measure "dh.$n.cat1l" "$r" "$d" "" "cat dh_1l.LOC > out/cat.txt"
+  measure "dh.$n.smooth_one_line" "$r" "$d" "" "$B/smooth-one-line dh_1l 0.9"
+  if [ -n "$RQTL" ]; then
+    sr=$(slow_runs_for "$n")
+    measure "dh.$n.rclean_script" 1 "$d" "" "Rscript $BENCH/r/cleantime.R dh.csvr $sr out/cleantime.txt"
+    if [ -f "$d/out/cleantime.txt" ]; then
+      read -r t_read t_med t_min t_max <"$d/out/cleantime.txt"
+      printf '%s\t%s\t%s\t%s\t\t%s\n' "dh.$n.cleangeno" "$t_med" "$t_min" "$t_max" "$sr" >>"$RES"
+      printf '%s\t%s\t%s\t%s\t\t1\n' "dh.$n.rread" "$t_read" "$t_read" "$t_read" >>"$RES"
+    fi
+  fi
+}
+
+# Linear in individuals and the other population types, all at 20,000 loci.
+bench_scaling() {
+  say "individuals and population types, 20000 loci"
+  for i in 100 1000; do
+    d=$DATA/ind$i
+    mkdir -p "$d/out"
+    [ -f "$d/f2.dat" ] || gen --pop F2 --loci 20000 --ind "$i" --groups 10 --shuffle --unmapped 0.01 --seed 13 \
+      --out "$d/f2" --formats dat,map
+    measure "ind.$i.gxdma" "$RUNS" "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
+  done
+  d=$DATA/sind15
+  mkdir -p "$d/out"
+  [ -f "$d/dh.LOC" ] || gen --pop DH --loci 20000 --ind 15 --errors 0.01 --seed 14 --out "$d/dh" --formats loc
+  measure "sind.15.smooth" "$RUNS" "$d" ": > dh.SML" "$B/smooth dh 0.9"
+  for p in BC1 DH RI8 CP; do
+    d=$DATA/pop$p
+    mkdir -p "$d/out"
+    [ -f "$d/x.dat" ] || gen --pop "$p" --loci 20000 --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 15 \
+      --errors 0.01 --out "$d/x" --formats dat,map
+    measure "pop.$p.gxdma_map" "$RUNS" "$d" "" "$B/gxdma i=x.dat m=x.map o=out/x.loc o s"
+    note "pop.$p.report" "$(grep -c '^; indicated with' "$d/out/x.loc" 2>/dev/null)"
+  done
+}
+
+# ---------------------------------------------------------------- quality of smooth's removals
+
+# scenario NAME LOCI: DH, 150 individuals, one group of 150 cM, 2 % missing, 1 % errors of which
+# 30 % in runs of 2 or 3 loci; smooth at each threshold and R/qtl's two methods, scored.
+quality() {
+  q=$1
+  d=$DATA/q$q
+  mkdir -p "$d"
+  [ -f "$d/q.LOC" ] || gen --pop DH --loci "$2" --ind 150 --length 150 --missing 0.02 --errors 0.01 --runs 0.3 \
+    --seed 21 --out "$d/q" --formats loc,csvr,truth
+  say "quality, $q: $2 loci"
+  for t in $THRESHOLDS; do
+    (cd "$d" && : >q.SML && "$B/smooth" q "$t" >/dev/null) || continue
+    printf '%s\t%s\t%s\n' "quality.$q.smooth.$t" "score" "$("$T/benchscore" "$d/q.truth" "$d/q.SML")" >>"$RES"
+  done
+  if [ -n "$RQTL" ]; then
+    say "  R/qtl calc.errorlod and cleanGeno (calc.errorlod grows with the square of the loci)"
+    if (cd "$d" && Rscript "$BENCH/r/clean.R" q.csvr rq >rq.log 2>&1); then
+      printf '%s\t%s\t%s\n' "quality.$q.errorlod" "score" "$("$T/benchscore" "$d/q.truth" "$d/rq.errorlod")" >>"$RES"
+      printf '%s\t%s\t%s\n' "quality.$q.cleangeno" "score" "$("$T/benchscore" "$d/q.truth" "$d/rq.cleangeno")" >>"$RES"
+      note "quality.$q.rtimes" "$(cat "$d/rq.times")"
+    fi
+  fi
+  note "quality.$q.errors" "$(grep -vc '^;' "$d/q.truth")"
+}
+
+# ---------------------------------------------------------------- profile
+
+profile() {
+  make_data 20000
+  d=$DATA/n20000
+  p=$BUILD/profile
+  mkdir -p "$p"
+  if command -v perf >/dev/null 2>&1 && perf record -o "$p/probe.data" true >/dev/null 2>&1; then
+    say "profile with perf"
+    (cd "$d" && perf record -F 10000 -o "$p/gxdma.data" "$B/gxdma" i=f2.dat m=f2.map o=out/prof.loc o s \
+      >/dev/null 2>&1)
+    (cd "$d" && : >dh.SML && perf record -F 10000 -o "$p/smooth.data" "$B/smooth" dh 0.9 >/dev/null 2>&1)
+    for prog in gxdma smooth; do
+      perf report -i "$p/$prog.data" --stdio --no-children --sort sym 2>/dev/null |
+        grep '%' | grep -v '^#' | head -n 12 >"$p/$prog.sym"
+      perf report -i "$p/$prog.data" --stdio --no-children --sort srcline 2>/dev/null |
+        grep '%' | grep -v '^#' | head -n 16 >"$p/$prog.line"
+    done
+    PROFILER="perf record -F 10000 (samples of the CPU time; Release build with debug lines)"
+  elif command -v valgrind >/dev/null 2>&1; then
+    say "profile with callgrind"
+    (cd "$d" && valgrind --tool=callgrind --callgrind-out-file="$p/gxdma.cg" "$B/gxdma" i=f2.dat m=f2.map \
+      o=out/prof.loc o s >/dev/null 2>&1)
+    (cd "$d" && : >dh.SML && valgrind --tool=callgrind --callgrind-out-file="$p/smooth.cg" "$B/smooth" dh 0.9 \
+      >/dev/null 2>&1)
+    for prog in gxdma smooth; do
+      callgrind_annotate "$p/$prog.cg" 2>/dev/null | grep -E '^ *[0-9,]+ \(' | head -n 14 >"$p/$prog.sym"
+      : >"$p/$prog.line"
+    done
+    PROFILER="valgrind --tool=callgrind (instructions executed)"
+  else
+    say "no profiler (perf or valgrind) available: profile left out"
+    PROFILER=""
+  fi
+}
+
+# ---------------------------------------------------------------- the report
+
+# field KEY COLUMN: a value of $RES (2 median, 3 min, 4 max, 5 peak KiB, 6 runs).
+field() { awk -F'\t' -v k="$1" -v c="$2" '$1 == k && $2 != "failed" {v = $c} END {print v}' "$RES"; }
+noted() { awk -F'\t' -v k="$1" '$1 == k && $2 == "note" {v = $3} END {print v}' "$RES"; }
+failed() { awk -F'\t' -v k="$1" '$1 == k && $2 == "failed" {v = $3} END {print v}' "$RES"; }
+# ratio A B [FORMAT]: A / B, or "-" when either is missing.
+ratio() { awk -v a="$1" -v b="$2" -v f="${3:-%.2f}" 'BEGIN {if (a == "" || b == "" || b + 0 == 0) print "-"; else printf f "\n", a / b}'; }
+mib() { awk -v k="$1" 'BEGIN {if (k == "") print "-"; else printf "%.1f\n", k / 1024}'; }
+secs() { awk -v s="$1" 'BEGIN {if (s == "") print "-"; else if (s < 1) printf "%.4f\n", s; else printf "%.2f\n", s}'; }
+verdict() { if [ "$1" = "-" ]; then echo "not measured"; elif awk -v v="$1" -v l="$2" -v o="$3" \
+  'BEGIN {exit !((o == "le" && v + 0 <= l + 0) || (o == "ge" && v + 0 >= l + 0))}'; then echo "met"; else echo "**missed**"; fi; }
+
+# row LABEL KEY CAT_KEY PEER_NOTE: one line of a timing table.
+row() {
+  med=$(field "$2" 2)
+  if [ -z "$med" ]; then
+    why=$(failed "$2")
+    [ -n "$why" ] && say "| $1 | failed: $why | | | |"
+    return
+  fi
+  say "| $1 | $(secs "$med") | $(secs "$(field "$2" 3)")–$(secs "$(field "$2" 4)") | $(field "$2" 6) | $(mib "$(field "$2" 5)") | $(ratio "$med" "$(field "$3" 2)" "%.1f") |"
+}
+
+quality_rows() {
+  q=$1
+  say "| method | removed | correct | precision | recall | recall of single errors | recall of errors in runs |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
+  for t in $THRESHOLDS; do
+    set -- $(awk -F'\t' -v k="quality.$q.smooth.$t" '$1 == k {print $3}' "$RES")
+    [ $# -eq 6 ] && say "| smooth, threshold $t | $1 | $2 | $3 | $4 | $5 | $6 |"
+  done
+  for m in errorlod cleangeno; do
+    set -- $(awk -F'\t' -v k="quality.$q.$m" '$1 == k {print $3}' "$RES")
+    label="R/qtl calc.errorlod, error LOD > 3"
+    [ "$m" = cleangeno ] && label="R/qtl cleanGeno (maxdist 2.5 cM, maxmark 2)"
+    [ $# -eq 6 ] && say "| $label | $1 | $2 | $3 | $4 | $5 | $6 |"
+  done
+}
+
+report() {
+  cpu=$(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo 2>/dev/null)
+  mem=$(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo 2>/dev/null)
+  say "# Benchmark results"
+  say ""
+  say "Written by \`sh bench/run.sh\` on $START (sizes: $SIZES loci). Rerun it to refresh the tables;"
+  say "the notes at the end are kept."
+  say ""
+  say "## Machine"
+  say ""
+  say "- CPU: ${cpu:-unknown}, $(nproc) cores; memory $mem"
+  say "- load average (1, 5, 15 min): $LOAD_START at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+  say "- compiler: $(c++ --version 2>/dev/null | head -n 1); build: Release (-O3) with -g, warnings on"
+  timer="bench's own timer (bench/timer.cpp)"
+  [ -n "$HYPERFINE" ] && timer=$(hyperfine --version)
+  plink="PLINK 1.9 not available"
+  [ -n "$PLINK" ] && plink=$($PLINK --version 2>/dev/null | head -n 1)
+  rqtl="R/qtl not available"
+  [ -n "$RQTL" ] && rqtl="R/qtl $(Rscript -e 'cat(as.character(packageVersion("qtl")))' 2>/dev/null) on $(R --version 2>/dev/null | head -n 1)"
+  say "- timing: $timer; median of the runs shown"
+  say "  (the R/qtl jobs fewer); each job ran once more before, under GNU time, for its peak memory"
+  say "- peers: $plink; $rqtl"
+  say ""
+  say "## gxdma: reading, checking, ordering by a map and writing"
+  say ""
+  say "F2 population, 500 individuals, 10 linkage groups of 150 cM, 2 % missing; the data file lists"
+  say "the loci in random order, 1 % of them are not in the map. \"gxdma\" reads, checks and writes"
+  say "(\`i= o= o s\`); \"gxdma with map\" also orders by the map (\`m=\`). PLINK runs \`--file x"
+  say "--recode\` on the same genotypes as .ped/.map; R/qtl runs \`read.cross\` + \`write.cross\` (csvr),"
+  say "R's start-up and \`library(qtl)\` included. Times in seconds; × cat = time over \`cat\` of the same input."
+  say ""
+  say "| job | median s | min–max s | runs | peak MiB | × cat |"
+  say "|---|---:|---:|---:|---:|---:|"
+  for n in $SIZES; do
+    say "| **$n loci × 500** | | | | | |"
+    row "cat of the data file" "f2.$n.cat" "f2.$n.cat"
+    row "gxdma" "f2.$n.gxdma" "f2.$n.cat"
+    row "gxdma with map" "f2.$n.gxdma_map" "f2.$n.cat"
+    row "PLINK 1.9 --recode" "f2.$n.plink" "f2.$n.cat"
+    row "R/qtl read.cross + write.cross" "f2.$n.rqtl" "f2.$n.cat"
+  done
+  say ""
+  say "Ratios of the same job, per size:"
+  say ""
+  say "| loci | gxdma / PLINK | gxdma with map / PLINK | R/qtl / gxdma | R/qtl / gxdma with map | gxdma / cat |"
+  say "|---:|---:|---:|---:|---:|---:|"
+  for n in $SIZES; do
+    g=$(field "f2.$n.gxdma" 2)
+    gm=$(field "f2.$n.gxdma_map" 2)
+    pl=$(field "f2.$n.plink" 2)
+    rq=$(field "f2.$n.rqtl" 2)
+    say "| $n | $(ratio "$g" "$pl") | $(ratio "$gm" "$pl") | $(ratio "$rq" "$g" "%.0f") | $(ratio "$rq" "$gm" "%.0f") | $(ratio "$g" "$(field "f2.$n.cat" 2)" "%.1f") |"
+  done
+  say ""
+  say "Other population types, 20000 loci × 500 individuals, 10 groups, with map, 1 % injected errors"
+  say "(\"report lines\": the validation report's blocks in the output, which must be 0 here):"
+  say ""
+  say "| population | median s | peak MiB | report lines |"
+  say "|---|---:|---:|---:|"
+  for p in BC1 DH RI8 CP; do
+    say "| $p | $(secs "$(field "pop.$p.gxdma_map" 2)") | $(mib "$(field "pop.$p.gxdma_map" 5)") | $(noted "pop.$p.report") |"
+  done
+  say ""
+  say "## smooth: the four builds"
+  say ""
+  say "DH population, 150 individuals, one linkage group of 150 cM in map order, 2 % missing, 1 %"
+  say "errors, threshold 0.9. The input is the file gxdma writes with the map (checked below). R/qtl's"
+  say "cleanGeno is timed inside R on the cross already read (read.cross not counted), so the ratio"
+  say "favours R/qtl; \"R/qtl script\" is the whole run of read.cross and the timed cleanGeno runs."
+  say ""
+  say "| job | median s | min–max s | runs | peak MiB | × cat |"
+  say "|---|---:|---:|---:|---:|---:|"
+  for n in $SIZES; do
+    say "| **$n loci × 150** | | | | | |"
+    row "cat of smooth's input" "dh.$n.cat" "dh.$n.cat"
+    row "smooth" "dh.$n.smooth" "dh.$n.cat"
+    row "smooth-fixed-count" "dh.$n.smooth_fixed" "dh.$n.cat"
+    row "smooth-profile-only" "dh.$n.smooth_profile" "dh.$n.cat"
+    row "cat of the one-line input" "dh.$n.cat1l" "dh.$n.cat1l"
+    row "smooth-one-line" "dh.$n.smooth_one_line" "dh.$n.cat1l"
+    row "R/qtl cleanGeno (inside R)" "dh.$n.cleangeno" "dh.$n.cat"
+    row "R/qtl read.cross (inside R)" "dh.$n.rread" "dh.$n.cat"
+    row "R/qtl script (read.cross + cleanGeno runs)" "dh.$n.rclean_script" "dh.$n.cat"
+  done
+  say ""
+  say "| loci | cleanGeno / smooth, per data point | cleanGeno / smooth-profile-only | gxdma's output = generated input | fixed-count output = full output |"
+  say "|---:|---:|---:|---|---|"
+  for n in $SIZES; do
+    cg=$(field "dh.$n.cleangeno" 2)
+    say "| $n | $(ratio "$cg" "$(field "dh.$n.smooth" 2)" "%.1f") | $(ratio "$cg" "$(field "dh.$n.smooth_profile" 2)" "%.1f") | $(noted "dh.$n.pipeline") | $(noted "dh.$n.fixed_same") |"
+  done
+  say ""
+  say "## Time linear in the data"
+  say ""
+  say "| program | grows | from | to | time ratio | limit |"
+  say "|---|---|---:|---:|---:|---:|"
+  prev=""
+  for n in $SIZES; do
+    if [ -n "$prev" ]; then
+      say "| gxdma | loci ×$((n / prev)), 500 F2 | $(secs "$(field "f2.$prev.gxdma" 2)") | $(secs "$(field "f2.$n.gxdma" 2)") | $(ratio "$(field "f2.$n.gxdma" 2)" "$(field "f2.$prev.gxdma" 2)") | 12 |"
+      say "| gxdma with map | loci ×$((n / prev)), 500 F2 | $(secs "$(field "f2.$prev.gxdma_map" 2)") | $(secs "$(field "f2.$n.gxdma_map" 2)") | $(ratio "$(field "f2.$n.gxdma_map" 2)" "$(field "f2.$prev.gxdma_map" 2)") | 12 |"
+      say "| smooth | loci ×$((n / prev)), 150 DH | $(secs "$(field "dh.$prev.smooth" 2)") | $(secs "$(field "dh.$n.smooth" 2)") | $(ratio "$(field "dh.$n.smooth" 2)" "$(field "dh.$prev.smooth" 2)") | 12 |"
+    fi
+    prev=$n
+  done
+  say "| gxdma | individuals 100 → 1000, 20000 loci | $(secs "$(field ind.100.gxdma 2)") | $(secs "$(field ind.1000.gxdma 2)") | $(ratio "$(field ind.1000.gxdma 2)" "$(field ind.100.gxdma 2)") | 12 |"
+  say "| smooth | individuals 15 → 150, 20000 loci | $(secs "$(field sind.15.smooth 2)") | $(secs "$(field dh.20000.smooth 2)") | $(ratio "$(field dh.20000.smooth 2)" "$(field sind.15.smooth 2)") | 12 |"
+  say ""
+  say "The step from 2000 to 20000 loci also carries the start-up of each run, so its ratio"
+  say "understates the growth; the 200000-loci size (\`--large\`) gives the ratio the target names."
+  say ""
+  say "## Targets"
+  say ""
+  g=$(field f2.20000.gxdma 2)
+  rss=$(field f2.20000.gxdma 5)
+  limit=$(awk 'BEGIN {printf "%.0f", (1.5 * 20000 * 500 + 16 * 1048576) / 1024}')
+  lin_l=$(ratio "$(field f2.200000.gxdma 2)" "$g")
+  lin_i=$(ratio "$(field ind.1000.gxdma 2)" "$(field ind.100.gxdma 2)")
+  sm=$(ratio "$(field dh.20000.cleangeno 2)" "$(field dh.20000.smooth 2)" "%.1f")
+  s_small=$(field dh.2000.smooth 5)
+  s_big=$(field dh.20000.smooth 5)
+  [ "$LARGE" = 1 ] && s_big=$(field dh.200000.smooth 5)
+  s_grow=$(awk -v a="$s_small" -v b="$s_big" 'BEGIN {if (a == "" || b == "") print "-"; else printf "%.0f\n", b - a}')
+  say "| target | measured | verdict |"
+  say "|---|---|---|"
+  v=$(ratio "$g" "$(field f2.20000.plink 2)")
+  say "| gxdma, 20000 × 500 F2, read + check + write ≤ 1/5 of PLINK's --recode | $v of PLINK's time | $(verdict "$v" 0.2 le) |"
+  v=$(ratio "$(field f2.20000.rqtl 2)" "$g" "%.0f")
+  say "| the same, ≥ 100 times faster than R/qtl read.cross + write.cross | $v times | $(verdict "$v" 100 ge) |"
+  say "| the same, peak memory ≤ 1.5 bytes per genotype + 16 MiB ($(mib "$limit") MiB) | $(mib "$rss") MiB | $(verdict "${rss:--}" "$limit" le) |"
+  say "| 200000 loci ≤ 12 × the time of 20000 (gxdma) | $lin_l | $(verdict "$lin_l" 12 le) |"
+  say "| 1000 individuals ≤ 12 × the time of 100 (gxdma, 20000 loci) | $lin_i | $(verdict "$lin_i" 12 le) |"
+  say "| smooth ≥ 10 times faster per data point than cleanGeno (DH, 20000 × 150) | $sm times | $(verdict "$sm" 10 ge) |"
+  say "| smooth's memory constant in the loci (peak from 2000 loci to the largest size) | $(mib "$s_small") → $(mib "$s_big") MiB ($s_grow KiB more) | $(verdict "$s_grow" 1024 le) |"
+  if [ "$QUALITY" = 1 ]; then
+    say ""
+    say "## Quality of smooth's removals"
+    say ""
+    say "DH, 150 individuals, one linkage group of 150 cM, 2 % missing, 1 % of the points turned into the"
+    say "other genotype, 30 % of those errors at 2 or 3 neighbouring loci of one individual (\"runs\")."
+    say "A removal is correct when it hits an injected error; precision = correct / removed, recall ="
+    say "correct / injected. R/qtl gets the true map; smooth uses only the order of the loci."
+    for q in dense sparse; do
+      say ""
+      case $q in
+        dense) say "### Dense: 1000 loci, 0.15 cM apart ($(noted quality.dense.errors) errors)" ;;
+        sparse) say "### Sparse: 300 loci, 0.5 cM apart ($(noted quality.sparse.errors) errors)" ;;
+      esac
+      say ""
+      quality_rows $q
+      rt=$(noted "quality.$q.rtimes")
+      [ -n "$rt" ] && say "" && say "R/qtl seconds (read.cross, calc.errorlod, cleanGeno): $rt"
+    done
+    say ""
+    say "### For the documentation of the threshold"
+    say ""
+    say "| threshold | precision, dense | recall, dense | precision, sparse | recall, sparse |"
+    say "|---:|---:|---:|---:|---:|"
+    for t in $THRESHOLDS; do
+      set -- $(awk -F'\t' -v k="quality.dense.smooth.$t" '$1 == k {print $3}' "$RES") \
+        $(awk -F'\t' -v k="quality.sparse.smooth.$t" '$1 == k {print $3}' "$RES")
+      [ $# -eq 12 ] && say "| $t | $3 | $4 | $9 | ${10} |"
+    done
+  fi
+  if [ "$PROFILE" = 1 ] && [ -n "${PROFILER:-}" ]; then
+    say ""
+    say "## Profile"
+    say ""
+    say "$PROFILER: gxdma with the map on 20000 loci × 500 F2, smooth on 20000 loci × 150 DH."
+    for prog in gxdma smooth; do
+      say ""
+      say "$prog, by function:"
+      say ""
+      say '```text'
+      cat "$BUILD/profile/$prog.sym"
+      say '```'
+      if [ -s "$BUILD/profile/$prog.line" ]; then
+        say ""
+        say "$prog, by source line:"
+        say ""
+        say '```text'
+        cat "$BUILD/profile/$prog.line"
+        say '```'
+      fi
+    done
+  fi
+}
+
+# ---------------------------------------------------------------- the run
+
+mkdir -p "$BUILD" "$DATA"
+install_missing
+find_tools
+build
+: >"$RES"
+for n in $SIZES; do
+  make_data "$n"
+  tail -n +2 "$DATA/n$n/dh.LOC" >"$DATA/n$n/dh.tail"
+  bench_conversion "$n"
+  bench_smoothing "$n"
+done
+bench_scaling
+if [ "$QUALITY" = 1 ]; then
+  quality dense 1000
+  quality sparse 300
+fi
+[ "$PROFILE" = 1 ] && profile
+NOTES=""
+[ -f "$OUT" ] && NOTES=$(sed -n '/^<!-- notes below are kept by run.sh -->$/,$p' "$OUT")
+{
+  report
+  say ""
+  if [ -n "$NOTES" ]; then say "$NOTES"; else say "<!-- notes below are kept by run.sh -->"; fi
+} >"$OUT.tmp" && mv "$OUT.tmp" "$OUT"
+say "results written to $OUT"
