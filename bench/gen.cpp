@@ -451,7 +451,16 @@ inline constexpr format_rec formats[] = {
     {"csvr", write_csvr}, {"ped", write_ped},   {"truth", write_truth},
 };
 
+inline constexpr char usage[] =
+    "usage: benchgen --pop F2|BC1|DH|RI<g>|CP --loci N --ind M [--groups G] [--length CM]\n"
+    "                [--missing P] [--errors P] [--runs P] [--unmapped P] [--shuffle] [--bare]\n"
+    "                [--seed S] --out PREFIX [--formats dat,map,loc,oneline,csvr,ped,truth]\n";
+
 void parse(int argc, char **argv) {
+  if (argc == 1 || (argc == 2 && std::string(argv[1]) == "--help")) {
+    std::fputs(usage, stdout);
+    std::exit(0);
+  }
   for (int k = 1; k < argc; ++k) {
     std::string a = argv[k];
     auto value = [&]() -> std::string {

@@ -157,10 +157,12 @@ measure() {
     if [ -n "$m_prep" ]; then
       hyperfine --runs "$m_runs" --style none --export-csv "$BUILD/hf.csv" --prepare "$m_prep" "$m_cmd" \
         >"$BUILD/hf.log" 2>&1
+      m_status=$?
     else
       hyperfine --runs "$m_runs" --style none --export-csv "$BUILD/hf.csv" "$m_cmd" >"$BUILD/hf.log" 2>&1
+      m_status=$?
     fi
-    if [ $? != 0 ]; then
+    if [ "$m_status" != 0 ]; then
       say "    hyperfine failed: $(tail -n 1 "$BUILD/hf.log")"
       printf '%s\tfailed\t%s\n' "$m_key" "hyperfine failed" >>"$RES"
       cd "$ROOT" || exit 1
@@ -321,8 +323,10 @@ profile() {
     for prog in gxdma smooth; do
       perf report -i "$p/$prog.data" --stdio --no-children --sort sym 2>/dev/null |
         grep '%' | grep -v '^#' | head -n 12 >"$p/$prog.sym"
-      perf report -i "$p/$prog.data" --stdio --no-children --sort srcline 2>/dev/null |
-        grep '%' | grep -v '^#' | head -n 16 >"$p/$prog.line"
+      perf report -i "$p/$prog.data" --stdio --no-children --sort sym,srcline 2>/dev/null |
+        grep '%' | grep -v '^#' | head -n 16 |
+        awk '{f = ""; for (i = 3; i < NF; i++) f = f (f == "" ? "" : " ") $i; printf "%8s  %-44s %s\n", $1, f, $NF}' \
+          >"$p/$prog.line"
     done
     PROFILER="perf record -F 10000 (samples of the CPU time; Release build with debug lines)"
   elif command -v valgrind >/dev/null 2>&1; then
@@ -371,10 +375,12 @@ quality_rows() {
   say "| method | removed | correct | precision | recall | recall of single errors | recall of errors in runs |"
   say "|---|---:|---:|---:|---:|---:|---:|"
   for t in $THRESHOLDS; do
+    # shellcheck disable=SC2046 # the six figures of the score, split on purpose
     set -- $(awk -F'\t' -v k="quality.$q.smooth.$t" '$1 == k {print $3}' "$RES")
     [ $# -eq 6 ] && say "| smooth, threshold $t | $1 | $2 | $3 | $4 | $5 | $6 |"
   done
   for m in errorlod cleangeno; do
+    # shellcheck disable=SC2046
     set -- $(awk -F'\t' -v k="quality.$q.$m" '$1 == k {print $3}' "$RES")
     label="R/qtl calc.errorlod, error LOD > 3"
     [ "$m" = cleangeno ] && label="R/qtl cleanGeno (maxdist 2.5 cM, maxmark 2)"
@@ -541,6 +547,7 @@ report() {
     say "| threshold | precision, dense | recall, dense | precision, sparse | recall, sparse |"
     say "|---:|---:|---:|---:|---:|"
     for t in $THRESHOLDS; do
+      # shellcheck disable=SC2046
       set -- $(awk -F'\t' -v k="quality.dense.smooth.$t" '$1 == k {print $3}' "$RES") \
         $(awk -F'\t' -v k="quality.sparse.smooth.$t" '$1 == k {print $3}' "$RES")
       [ $# -eq 12 ] && say "| $t | $3 | $4 | $9 | ${10} |"
@@ -560,7 +567,7 @@ report() {
       say '```'
       if [ -s "$BUILD/profile/$prog.line" ]; then
         say ""
-        say "$prog, by source line:"
+        say "$prog, by function and source line:"
         say ""
         say '```text'
         cat "$BUILD/profile/$prog.line"
