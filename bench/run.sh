@@ -125,7 +125,7 @@ build() {
 
 # measure KEY RUNS DIR PREPARE COMMAND
 # One checked run under GNU time (peak memory), then RUNS timed runs in DIR, each after the
-# PREPARE command (untimed with hyperfine). Appends "key median min max peak_KiB runs" to $RES,
+# PREPARE command (untimed with hyperfine). Appends "key median min max peak_KiB runs cpu" to $RES,
 # or "key failed" with the last line the job wrote.
 measure() {
   m_key=$1 m_runs=$2 m_dir=$3 m_prep=$4 m_cmd=$5
@@ -138,11 +138,13 @@ measure() {
     m_rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$BUILD/time.txt")
     m_once=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
       for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$BUILD/time.txt")
+    m_cpu1=$(awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$BUILD/time.txt")
   else
     m_out=$("$T/benchtimer" 1 sh -c "exec $m_cmd")
     m_status=$?
-    m_once=${m_out%% *}
-    m_rss=${m_out##* }
+    m_once=$(echo "$m_out" | cut -d' ' -f1)
+    m_rss=$(echo "$m_out" | cut -d' ' -f4)
+    m_cpu1=$(echo "$m_out" | cut -d' ' -f5)
   fi
   if [ "$m_status" != 0 ]; then
     m_why=$(grep -v '^[[:space:]]*$' "$BUILD/job.log" 2>/dev/null | tail -n 1)
@@ -152,7 +154,7 @@ measure() {
     return 1
   fi
   if [ "$m_runs" -le 1 ]; then
-    m_med=$m_once m_min=$m_once m_max=$m_once
+    m_med=$m_once m_min=$m_once m_max=$m_once m_cpu=$m_cpu1
   elif [ -n "$HYPERFINE" ]; then
     if [ -n "$m_prep" ]; then
       hyperfine --runs "$m_runs" --style none --export-csv "$BUILD/hf.csv" --prepare "$m_prep" "$m_cmd" \
@@ -172,13 +174,15 @@ measure() {
     m_med=$(printf '%s\n' "$m_line" | awk -F, '{print $(NF-4)}')
     m_min=$(printf '%s\n' "$m_line" | awk -F, '{print $(NF-1)}')
     m_max=$(printf '%s\n' "$m_line" | awk -F, '{print $NF}')
+    m_cpu=$(printf '%s\n' "$m_line" | awk -F, '{print $(NF-3) + $(NF-2)}')
   else
     m_out=$("$T/benchtimer" "$m_runs" sh -c "${m_prep:-:}; exec $m_cmd")
     m_med=$(echo "$m_out" | cut -d' ' -f1)
     m_min=$(echo "$m_out" | cut -d' ' -f2)
     m_max=$(echo "$m_out" | cut -d' ' -f3)
+    m_cpu=$(echo "$m_out" | cut -d' ' -f5)
   fi
-  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$m_key" "$m_med" "$m_min" "$m_max" "$m_rss" "$m_runs" >>"$RES"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$m_key" "$m_med" "$m_min" "$m_max" "$m_rss" "$m_runs" "$m_cpu" >>"$RES"
   say "    median $m_med s, peak $m_rss KiB"
   cd "$ROOT" || exit 1
 }
@@ -348,7 +352,7 @@ profile() {
 
 # ---------------------------------------------------------------- the report
 
-# field KEY COLUMN: a value of $RES (2 median, 3 min, 4 max, 5 peak KiB, 6 runs).
+# field KEY COLUMN: a value of $RES (2 median, 3 min, 4 max, 5 peak KiB, 6 runs, 7 mean CPU seconds).
 field() { awk -F'\t' -v k="$1" -v c="$2" '$1 == k && $2 != "failed" {v = $c} END {print v}' "$RES"; }
 noted() { awk -F'\t' -v k="$1" '$1 == k && $2 == "note" {v = $3} END {print v}' "$RES"; }
 failed() { awk -F'\t' -v k="$1" '$1 == k && $2 == "failed" {v = $3} END {print v}' "$RES"; }
@@ -367,7 +371,7 @@ row() {
     [ -n "$why" ] && say "| $1 | failed: $why | | | |"
     return
   fi
-  say "| $1 | $(secs "$med") | $(secs "$(field "$2" 3)")–$(secs "$(field "$2" 4)") | $(field "$2" 6) | $(mib "$(field "$2" 5)") | $(ratio "$med" "$(field "$3" 2)" "%.1f") |"
+  say "| $1 | $(secs "$med") | $(secs "$(field "$2" 3)")–$(secs "$(field "$2" 4)") | $(field "$2" 6) | $(secs "$(field "$2" 7)") | $(mib "$(field "$2" 5)") | $(ratio "$med" "$(field "$3" 2)" "%.1f") |"
 }
 
 quality_rows() {
@@ -408,7 +412,8 @@ report() {
   rqtl="R/qtl not available"
   [ -n "$RQTL" ] && rqtl="R/qtl $(Rscript -e 'cat(as.character(packageVersion("qtl")))' 2>/dev/null) on $(R --version 2>/dev/null | head -n 1)"
   say "- timing: $timer; median of the runs shown"
-  say "  (the R/qtl jobs fewer); each job ran once more before, under GNU time, for its peak memory"
+  say "  (the R/qtl jobs fewer); each job ran once more before, under GNU time, for its peak memory;"
+  say "  CPU s is the mean user + system time of the timed runs"
   say "- peers: $plink; $rqtl"
   say ""
   say "## gxdma: reading, checking, ordering by a map and writing"
@@ -419,10 +424,10 @@ report() {
   say "--recode\` on the same genotypes as .ped/.map; R/qtl runs \`read.cross\` + \`write.cross\` (csvr),"
   say "R's start-up and \`library(qtl)\` included. Times in seconds; × cat = time over \`cat\` of the same input."
   say ""
-  say "| job | median s | min–max s | runs | peak MiB | × cat |"
-  say "|---|---:|---:|---:|---:|---:|"
+  say "| job | median s | min–max s | runs | CPU s | peak MiB | × cat |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
   for n in $SIZES; do
-    say "| **$n loci × 500** | | | | | |"
+    say "| **$n loci × 500** | | | | | | |"
     row "cat of the data file" "f2.$n.cat" "f2.$n.cat"
     row "gxdma" "f2.$n.gxdma" "f2.$n.cat"
     row "gxdma with map" "f2.$n.gxdma_map" "f2.$n.cat"
@@ -458,10 +463,10 @@ report() {
   say "cleanGeno is timed inside R on the cross already read (read.cross not counted), so the ratio"
   say "favours R/qtl; \"R/qtl script\" is the whole run of read.cross and the timed cleanGeno runs."
   say ""
-  say "| job | median s | min–max s | runs | peak MiB | × cat |"
-  say "|---|---:|---:|---:|---:|---:|"
+  say "| job | median s | min–max s | runs | CPU s | peak MiB | × cat |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
   for n in $SIZES; do
-    say "| **$n loci × 150** | | | | | |"
+    say "| **$n loci × 150** | | | | | | |"
     row "cat of smooth's input" "dh.$n.cat" "dh.$n.cat"
     row "smooth" "dh.$n.smooth" "dh.$n.cat"
     row "smooth-fixed-count" "dh.$n.smooth_fixed" "dh.$n.cat"
@@ -511,17 +516,21 @@ report() {
   s_big=$(field dh.20000.smooth 5)
   [ "$LARGE" = 1 ] && s_big=$(field dh.200000.smooth 5)
   s_grow=$(awk -v a="$s_small" -v b="$s_big" 'BEGIN {if (a == "" || b == "") print "-"; else printf "%.0f\n", b - a}')
-  say "| target | measured | verdict |"
-  say "|---|---|---|"
+  gc=$(field f2.20000.gxdma 7)
+  say "Verdicts go by the wall-clock medians; the CPU column gives the same ratio in CPU time"
+  say "(user + system), which the other work on a busy machine disturbs less."
+  say ""
+  say "| target | measured | in CPU time | verdict |"
+  say "|---|---|---|---|"
   v=$(ratio "$g" "$(field f2.20000.plink 2)")
-  say "| gxdma, 20000 × 500 F2, read + check + write ≤ 1/5 of PLINK's --recode | $v of PLINK's time | $(verdict "$v" 0.2 le) |"
+  say "| gxdma, 20000 × 500 F2, read + check + write ≤ 1/5 of PLINK's --recode | $v of PLINK's time | $(ratio "$gc" "$(field f2.20000.plink 7)") | $(verdict "$v" 0.2 le) |"
   v=$(ratio "$(field f2.20000.rqtl 2)" "$g" "%.0f")
-  say "| the same, ≥ 100 times faster than R/qtl read.cross + write.cross | $v times | $(verdict "$v" 100 ge) |"
-  say "| the same, peak memory ≤ 1.5 bytes per genotype + 16 MiB ($(mib "$limit") MiB) | $(mib "$rss") MiB | $(verdict "${rss:--}" "$limit" le) |"
-  say "| 200000 loci ≤ 12 × the time of 20000 (gxdma) | $lin_l | $(verdict "$lin_l" 12 le) |"
-  say "| 1000 individuals ≤ 12 × the time of 100 (gxdma, 20000 loci) | $lin_i | $(verdict "$lin_i" 12 le) |"
-  say "| smooth ≥ 10 times faster per data point than cleanGeno (DH, 20000 × 150) | $sm times | $(verdict "$sm" 10 ge) |"
-  say "| smooth's memory constant in the loci (peak from 2000 loci to the largest size) | $(mib "$s_small") → $(mib "$s_big") MiB ($s_grow KiB more) | $(verdict "$s_grow" 1024 le) |"
+  say "| the same, ≥ 100 times faster than R/qtl read.cross + write.cross | $v times | $(ratio "$(field f2.20000.rqtl 7)" "$gc" "%.0f") | $(verdict "$v" 100 ge) |"
+  say "| the same, peak memory ≤ 1.5 bytes per genotype + 16 MiB ($(mib "$limit") MiB) | $(mib "$rss") MiB | | $(verdict "${rss:--}" "$limit" le) |"
+  say "| 200000 loci ≤ 12 × the time of 20000 (gxdma) | $lin_l | $(ratio "$(field f2.200000.gxdma 7)" "$gc") | $(verdict "$lin_l" 12 le) |"
+  say "| 1000 individuals ≤ 12 × the time of 100 (gxdma, 20000 loci) | $lin_i | $(ratio "$(field ind.1000.gxdma 7)" "$(field ind.100.gxdma 7)") | $(verdict "$lin_i" 12 le) |"
+  say "| smooth ≥ 10 times faster per data point than cleanGeno (DH, 20000 × 150) | $sm times | | $(verdict "$sm" 10 ge) |"
+  say "| smooth's memory constant in the loci (peak from 2000 loci to the largest size) | $(mib "$s_small") → $(mib "$s_big") MiB ($s_grow KiB more) | | $(verdict "$s_grow" 1024 le) |"
   if [ "$QUALITY" = 1 ]; then
     say ""
     say "## Quality of smooth's removals"
