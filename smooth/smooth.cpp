@@ -1,6 +1,7 @@
 // The smoothing tool: judges every genotype against its 15 neighbours on each side and removes outliers.
 #include "smooth.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -251,10 +252,13 @@ int read_integer(place where) {
 namespace {
 
 // A label of six characters, then the number; the label, a blank and the number are copied.
+// The counts are 16-bit integers: a number outside that range is no count, and the run's work
+// (nloc lines of nind points, also past the end of the input) stays bounded by the header.
 std::int64_t read_count(place where) {
   std::string label;
   read_text(label, scan_label_width);
   int n = read_integer(where);
+  if (n < INT16_MIN || n > INT16_MAX) runtime_error(err_numeric_format, where);
   put_line(clean_out, label + " " + std::to_string(n));
   return n;
 }
@@ -371,7 +375,7 @@ std::string &slot_name(int k) { return window.name[slot_row(k)]; }
 
 void clear_slot(int k) {
   slot_name(k).clear();
-  std::memset(slot_chars(k), variant.missing_char, window.nind);
+  std::fill_n(slot_chars(k), window.nind, variant.missing_char);  // nind may be 0: no memset on null
 }
 
 // A character without a value leaves the value the slot held.
@@ -393,8 +397,8 @@ void set_values(int k) {
 void shift_window() {
   window.base = (window.base + 1) % window_slots;
   slot_name(lookahead_slot) = slot_name(lookahead_slot - 1);
-  std::memcpy(slot_chars(lookahead_slot), slot_chars(lookahead_slot - 1), window.nind);
-  std::memcpy(slot_values(lookahead_slot), slot_values(lookahead_slot - 1), sizeof(double) * window.nind);
+  std::copy_n(slot_chars(lookahead_slot - 1), window.nind, slot_chars(lookahead_slot));
+  std::copy_n(slot_values(lookahead_slot - 1), window.nind, slot_values(lookahead_slot));
 }
 
 // The sums run over the individuals in the inner loop, so each point's terms are still added
