@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "gxdma/dma_glob.h"
 
 namespace gx {
@@ -40,6 +42,9 @@ void stop() {
 void flush_stdout() { std::fflush(stdout); }
 
 bool file_exists(const std::string &name) {
+  // a folder opens for reading here, but nothing can be read from it: it is no file
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
   std::FILE *f = std::fopen(name.c_str(), "r");
   if (!f) return false;
   std::fclose(f);
