@@ -19,13 +19,14 @@ void at_locus(int l, int stop_flag) {
   if (stop_flag) stop();
 }
 
+// A NUL byte ends a name, as it ends every text the program shows (names are C texts).
 void check_name_length(const std::string &name) {
-  if (name.size() > locname_max) fatal(longlocname, int(locname_max), name.c_str());
+  if (std::strlen(name.c_str()) > locname_max) fatal(longlocname, int(locname_max), name.c_str());
 }
 
 void store_name(int l, const std::string &name) {
   add_locus(l);
-  locname[std::size_t(l)] = name;
+  locname[std::size_t(l)] = name.c_str();
   int earlier = double_name(l);
   if (earlier >= 0) fatal(doublepresence, name.c_str(), earlier + 1, l + 1);
 }
