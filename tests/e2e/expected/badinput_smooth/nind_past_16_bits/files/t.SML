@@ -1,0 +1,1 @@
+SMOOTH input: t; threshold: 0.5

@@ -1,0 +1,3 @@
+an older removal log
+kept as it is
+SMOOTH input: t; threshold: 0.5
