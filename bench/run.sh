@@ -34,6 +34,8 @@ die() {
   say "bench: $*" >&2
   exit 1
 }
+# smooth counts the loci in 16 bits, so its data stop at 32000 loci: the size of its DH set.
+dh_loci() { if [ "$1" -gt 32000 ]; then echo 32000; else echo "$1"; fi; }
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -54,6 +56,8 @@ done
 SIZES="2000 20000"
 [ "$LARGE" = 1 ] && SIZES="2000 20000 200000"
 [ -n "${SIZES_SET:-}" ] && SIZES=$SIZES_SET
+DH_SIZES=""
+for n in $SIZES; do DH_SIZES="$DH_SIZES $(dh_loci "$n")"; done
 START=$(date '+%Y-%m-%d %H:%M')
 LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)
 
@@ -194,16 +198,20 @@ note() { printf '%s\tnote\t%s\n' "$1" "$2" >>"$RES"; }
 
 gen() { "$T/benchgen" "$@" || die "benchgen $* failed"; }
 
-# F2 (500 individuals, 10 groups, loci shuffled, 1 % unmapped) and DH (150 individuals, one
-# group in map order, 1 % errors) at N loci.
+# F2 at N loci (500 individuals, 10 groups, loci shuffled, 1 % unmapped) in $DATA/nN, and DH
+# (150 individuals, one group in map order, 1 % errors) in $DATA/dhM, M = dh_loci N.
 make_data() {
   n=$1
   d=$DATA/n$n
   mkdir -p "$d/out"
   [ -f "$d/f2.dat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
     --out "$d/f2" --formats dat,map,csvr,ped
-  [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$n" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
+  m=$(dh_loci "$n")
+  d=$DATA/dh$m
+  mkdir -p "$d/out"
+  [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$m" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
     --formats dat,map,loc,oneline,csvr,truth
+  tail -n +2 "$d/dh.LOC" >"$d/dh.tail"
 }
 
 runs_for() { if [ "$1" -ge 200000 ]; then echo 3; else echo "$RUNS"; fi; }
@@ -232,9 +240,9 @@ bench_conversion() {
 }
 
 bench_smoothing() {
-  n=$1
-  d=$DATA/n$n
-  r=$(runs_for "$n")
+  n=$(dh_loci "$1")
+  d=$DATA/dh$n
+  r=$(runs_for "$1")
   say "smoothing, $n loci x 150 DH individuals"
   # the pipeline: gxdma with the map writes smooth's input; it must equal the generated one
   if (cd "$d" && "$B/gxdma" i=dh.dat m=dh.map o=out/dh_gx.loc o s >/dev/null 2>&1) &&
@@ -252,7 +260,7 @@ bench_smoothing() {
   measure "dh.$n.cat1l" "$r" "$d" "" "cat dh_1l.LOC > out/cat.txt"
   measure "dh.$n.smooth_one_line" "$r" "$d" "" "$B/smooth-one-line dh_1l 0.9"
   if [ -n "$RQTL" ]; then
-    sr=$(slow_runs_for "$n")
+    sr=$(slow_runs_for "$1")
     measure "dh.$n.rclean_script" 1 "$d" "" "Rscript $BENCH/r/cleantime.R dh.csvr $sr out/cleantime.txt"
     if [ -f "$d/out/cleantime.txt" ]; then
       read -r t_read t_med t_min t_max <"$d/out/cleantime.txt"
@@ -317,13 +325,14 @@ quality() {
 profile() {
   make_data 20000
   d=$DATA/n20000
+  e=$DATA/dh20000
   p=$BUILD/profile
   mkdir -p "$p"
   if command -v perf >/dev/null 2>&1 && perf record -o "$p/probe.data" true >/dev/null 2>&1; then
     say "profile with perf"
     (cd "$d" && perf record -F 10000 -o "$p/gxdma.data" "$B/gxdma" i=f2.dat m=f2.map o=out/prof.loc o s \
       >/dev/null 2>&1)
-    (cd "$d" && : >dh.SML && perf record -F 10000 -o "$p/smooth.data" "$B/smooth" dh 0.9 >/dev/null 2>&1)
+    (cd "$e" && : >dh.SML && perf record -F 10000 -o "$p/smooth.data" "$B/smooth" dh 0.9 >/dev/null 2>&1)
     for prog in gxdma smooth; do
       perf report -i "$p/$prog.data" --stdio --no-children --sort sym 2>/dev/null |
         grep '%' | grep -v '^#' | head -n 12 >"$p/$prog.sym"
@@ -337,7 +346,7 @@ profile() {
     say "profile with callgrind"
     (cd "$d" && valgrind --tool=callgrind --callgrind-out-file="$p/gxdma.cg" "$B/gxdma" i=f2.dat m=f2.map \
       o=out/prof.loc o s >/dev/null 2>&1)
-    (cd "$d" && : >dh.SML && valgrind --tool=callgrind --callgrind-out-file="$p/smooth.cg" "$B/smooth" dh 0.9 \
+    (cd "$e" && : >dh.SML && valgrind --tool=callgrind --callgrind-out-file="$p/smooth.cg" "$B/smooth" dh 0.9 \
       >/dev/null 2>&1)
     for prog in gxdma smooth; do
       callgrind_annotate "$p/$prog.cg" 2>/dev/null | grep -E '^ *[0-9,]+ \(' | head -n 14 >"$p/$prog.sym"
@@ -404,6 +413,10 @@ report() {
   say ""
   say "- CPU: ${cpu:-unknown}, $(nproc) cores; memory $mem"
   say "- load average (1, 5, 15 min): $LOAD_START at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+  commit=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
+  dirty=$(git -C "$ROOT" status --porcelain -- . ':!bench' 2>/dev/null | wc -l)
+  [ "$dirty" -gt 0 ] && commit="$commit with $dirty changed or new files outside bench/"
+  say "- project: commit $commit"
   say "- compiler: $(c++ --version 2>/dev/null | head -n 1); build: Release (-O3) with -g, warnings on"
   timer="bench's own timer (bench/timer.cpp)"
   [ -n "$HYPERFINE" ] && timer=$(hyperfine --version)
@@ -465,7 +478,7 @@ report() {
   say ""
   say "| job | median s | min–max s | runs | CPU s | peak MiB | × cat |"
   say "|---|---:|---:|---:|---:|---:|---:|"
-  for n in $SIZES; do
+  for n in $DH_SIZES; do
     say "| **$n loci × 150** | | | | | | |"
     row "cat of smooth's input" "dh.$n.cat" "dh.$n.cat"
     row "smooth" "dh.$n.smooth" "dh.$n.cat"
@@ -480,29 +493,38 @@ report() {
   say ""
   say "| loci | cleanGeno / smooth, per data point | cleanGeno / smooth-profile-only | gxdma's output = generated input | fixed-count output = full output |"
   say "|---:|---:|---:|---|---|"
-  for n in $SIZES; do
+  for n in $DH_SIZES; do
     cg=$(field "dh.$n.cleangeno" 2)
     say "| $n | $(ratio "$cg" "$(field "dh.$n.smooth" 2)" "%.1f") | $(ratio "$cg" "$(field "dh.$n.smooth_profile" 2)" "%.1f") | $(noted "dh.$n.pipeline") | $(noted "dh.$n.fixed_same") |"
   done
   say ""
   say "## Time linear in the data"
   say ""
-  say "| program | grows | from | to | time ratio | limit |"
+  say "Each step multiplies the loci or the individuals by a factor; the time may grow by at most"
+  say "1.2 times that factor (12 for a factor of 10, as the target says)."
+  say ""
+  say "| program | grows | from s | to s | time ratio | limit |"
   say "|---|---|---:|---:|---:|---:|"
   prev=""
   for n in $SIZES; do
-    if [ -n "$prev" ]; then
-      say "| gxdma | loci ×$((n / prev)), 500 F2 | $(secs "$(field "f2.$prev.gxdma" 2)") | $(secs "$(field "f2.$n.gxdma" 2)") | $(ratio "$(field "f2.$n.gxdma" 2)" "$(field "f2.$prev.gxdma" 2)") | 12 |"
-      say "| gxdma with map | loci ×$((n / prev)), 500 F2 | $(secs "$(field "f2.$prev.gxdma_map" 2)") | $(secs "$(field "f2.$n.gxdma_map" 2)") | $(ratio "$(field "f2.$n.gxdma_map" 2)" "$(field "f2.$prev.gxdma_map" 2)") | 12 |"
-      say "| smooth | loci ×$((n / prev)), 150 DH | $(secs "$(field "dh.$prev.smooth" 2)") | $(secs "$(field "dh.$n.smooth" 2)") | $(ratio "$(field "dh.$n.smooth" 2)" "$(field "dh.$prev.smooth" 2)") | 12 |"
-    fi
+    [ -n "$prev" ] && for job in gxdma gxdma_map; do
+      label=gxdma
+      [ $job = gxdma_map ] && label="gxdma with map"
+      say "| $label | loci $prev → $n, 500 F2 | $(secs "$(field "f2.$prev.$job" 2)") | $(secs "$(field "f2.$n.$job" 2)") | $(ratio "$(field "f2.$n.$job" 2)" "$(field "f2.$prev.$job" 2)") | $(ratio "$n" "$prev" "%.3g" | awk '{print $1 * 1.2}') |"
+    done
+    prev=$n
+  done
+  prev=""
+  for n in $DH_SIZES; do
+    [ -n "$prev" ] && say "| smooth | loci $prev → $n, 150 DH | $(secs "$(field "dh.$prev.smooth" 2)") | $(secs "$(field "dh.$n.smooth" 2)") | $(ratio "$(field "dh.$n.smooth" 2)" "$(field "dh.$prev.smooth" 2)") | $(ratio "$n" "$prev" "%.3g" | awk '{print $1 * 1.2}') |"
     prev=$n
   done
   say "| gxdma | individuals 100 → 1000, 20000 loci | $(secs "$(field ind.100.gxdma 2)") | $(secs "$(field ind.1000.gxdma 2)") | $(ratio "$(field ind.1000.gxdma 2)" "$(field ind.100.gxdma 2)") | 12 |"
   say "| smooth | individuals 15 → 150, 20000 loci | $(secs "$(field sind.15.smooth 2)") | $(secs "$(field dh.20000.smooth 2)") | $(ratio "$(field dh.20000.smooth 2)" "$(field sind.15.smooth 2)") | 12 |"
   say ""
-  say "The step from 2000 to 20000 loci also carries the start-up of each run, so its ratio"
-  say "understates the growth; the 200000-loci size (\`--large\`) gives the ratio the target names."
+  say "A step from 2000 loci also carries the start-up of each run, so its ratio understates the"
+  say "growth; the 200000-loci size (\`--large\`) gives the ratio the target names (smooth stops at"
+  say "32000 loci, the most its 16-bit locus count holds)."
   say ""
   say "## Targets"
   say ""
@@ -514,7 +536,7 @@ report() {
   sm=$(ratio "$(field dh.20000.cleangeno 2)" "$(field dh.20000.smooth 2)" "%.1f")
   s_small=$(field dh.2000.smooth 5)
   s_big=$(field dh.20000.smooth 5)
-  [ "$LARGE" = 1 ] && s_big=$(field dh.200000.smooth 5)
+  [ "$LARGE" = 1 ] && s_big=$(field dh.32000.smooth 5)
   s_grow=$(awk -v a="$s_small" -v b="$s_big" 'BEGIN {if (a == "" || b == "") print "-"; else printf "%.0f\n", b - a}')
   gc=$(field f2.20000.gxdma 7)
   say "Verdicts go by the wall-clock medians; the CPU column gives the same ratio in CPU time"
@@ -595,7 +617,6 @@ build
 : >"$RES"
 for n in $SIZES; do
   make_data "$n"
-  tail -n +2 "$DATA/n$n/dh.LOC" >"$DATA/n$n/dh.tail"
   bench_conversion "$n"
   bench_smoothing "$n"
 done
