@@ -633,4 +633,8 @@ NOTES=""
   say ""
   if [ -n "$NOTES" ]; then say "$NOTES"; else say "<!-- notes below are kept by run.sh -->"; fi
 } >"$OUT.tmp" && mv "$OUT.tmp" "$OUT"
+say ""
+sed -n '/^Ratios of the same job/,/^Other population types/p' "$OUT" | sed '$d'
+sed -n '/^| loci | cleanGeno/,/^$/p' "$OUT"
+sed -n '/^## Targets/,/^## Quality/p' "$OUT" | sed '$d'
 say "results written to $OUT"
