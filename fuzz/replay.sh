@@ -24,7 +24,7 @@ done
 [[ -z $one || -n $only ]] || { echo "replay.sh: --input needs --target" >&2; exit 2; }
 
 # the defaults of a sanitizer build, except that a report must be told apart from exit status 1
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_limit_mb=2048}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_limit_mb=2048:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 unset GXDIR
 

@@ -100,9 +100,9 @@ summary() {
 }
 
 # smooth writes a line for each of the nloc loci of its header, nind points each, also past
-# the end of the input: a header may ask for 32767 x 32767 points (half a minute of a release
-# build, minutes under the sanitizers). A time-out of an input whose counts ask for a million
-# points or more is that work, not a hang. The counts are read as smooth reads them.
+# the end of the input: a header may ask for hours of work (its counts are 32-bit). A time-out
+# of an input whose counts ask for a million points or more is that work, not a hang. The
+# counts are read as smooth reads them.
 declared_work() {
   local lead=7
   [[ $1 == smooth-one-line ]] && lead=0

@@ -252,13 +252,11 @@ int read_integer(place where) {
 namespace {
 
 // A label of six characters, then the number; the label, a blank and the number are copied.
-// The counts are 16-bit integers: a number outside that range is no count, and the run's work
-// (nloc lines of nind points, also past the end of the input) stays bounded by the header.
+// The counts are 32-bit: files of any number of loci and individuals that fit in memory work.
 std::int64_t read_count(place where) {
   std::string label;
   read_text(label, scan_label_width);
   int n = read_integer(where);
-  if (n < INT16_MIN || n > INT16_MAX) runtime_error(err_numeric_format, where);
   put_line(clean_out, label + " " + std::to_string(n));
   return n;
 }

@@ -7,9 +7,9 @@ garbage_input          | smooth          | t 0.5   | badinput/garbage.bin=t.LOC 
 only_carriage_returns  | smooth          | t 0.5   | badinput/only_cr.dat=t.LOC @empty=t.SML       | 106
 garbage_one_line       | smooth-one-line | t 0.5   | badinput/garbage.bin=t.LOC                    | 106
 empty_one_line         | smooth-one-line | t 0.5   | @empty=t.LOC                                  | 106
-# the counts are 16-bit integers; no individuals gives lines of names only
-nloc_past_16_bits      | smooth          | t 0.5   | badinput/nloc32768.LOC=t.LOC @empty=t.SML     | 106
-nind_past_16_bits      | smooth          | t 0.5   | badinput/nind_neg.LOC=t.LOC @empty=t.SML      | 106
+# the counts are 32-bit integers; no individuals gives lines of names only
+nloc_past_32_bits      | smooth          | t 0.5   | badinput/nloc_past_32_bits.LOC=t.LOC @empty=t.SML | 106
+nind_past_32_bits      | smooth          | t 0.5   | badinput/nind_past_32_bits.LOC=t.LOC @empty=t.SML | 106
 no_individuals         | smooth          | t 0.5   | badinput/nind0.LOC=t.LOC @empty=t.SML         | 0
 no_individuals_fixed_count | smooth-fixed-count | t 0.5 | badinput/nind0.LOC=t.LOC @empty=t.SML    | 0
 # NUL bytes are characters like any other: copied in names, no value as genotypes

@@ -67,6 +67,16 @@ TEST(smooth_read, integers_after_white_space_then_the_rest_of_the_line) {
   }
 }
 
+TEST(smooth_read, counts_past_16_bits_are_counts) {
+  create_output(clean_out, "/dev/null", place::create_clean, place::write_clean, place::close_clean);
+  feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nname = big\r\npopt = DH\r\nnloc = 100000\r\nnind = 40000\r\n"
+       "\r\n; linkage group  1:\r\n");
+  read_header();
+  EXPECT_EQ(nloc, 100000);
+  EXPECT_EQ(nind, 40000);
+  close_output(clean_out);
+}
+
 // Death tests see only standard error: the report goes to standard output, so point it there.
 void read_integer_reporting(const char *text) {
   dup2(2, 1);
