@@ -171,10 +171,23 @@ void read_record(int l) {
   check_name_length(buf);
   store_name(l, buf);
   r.context = "at locus  " + std::to_string(l + 1) + "  (" + buf + ")";
+  // One-letter genotypes without translation go straight into the store; any other
+  // character takes the general way below.
+  const bool plain = !translate && poptype != pop_cp;
   while (r.ngeno < nind) {
-    int c;
-    do c = getc_in();
-    while (c != EOF && is_white(c));
+    if (plain) {
+      int run;
+      int8_t *g = geno_run(l, r.ngeno, run);
+      int done = read_genotype1_run(g, run);
+      r.ngeno += done;
+      if (done == run) continue;
+    }
+    int c = getc_in();
+    while (c != EOF && is_white(c)) c = getc_in();
+    if (plain && lookup_genotype1_byte(c) >= 0) {  // the next run of genotypes
+      ungetc_in(c);
+      continue;
+    }
     if (c == EOF) eof_exit(r.context);
     if (c == ';') {
       skip_eol();

@@ -40,6 +40,7 @@ void reset() {
   map_file.clear();
   out_file.clear();
   in = out = nullptr;
+  forget_in();
   buf.clear();
   popname.clear();
   poptype = generation = nind = nloc = nskip = transpose = translate = 0;

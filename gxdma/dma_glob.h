@@ -71,6 +71,19 @@ inline int8_t &geno_slot(int locus, int individual) {
   return geno_make_slot(locus, individual);
 }
 inline int8_t geno_get(int locus, int individual) { return geno_slot(locus, individual); }
+// The slot of (locus, individual) and in `run` how many slots of the same locus follow it
+// in one block (individuals individual, individual+1, ...): the fast way through a locus.
+inline int8_t *geno_run(int locus, int individual, int &run) {
+  int8_t *p = &geno_slot(locus, individual);
+  if (geno_by_individual) {
+    run = 1;
+  } else {
+    uint64_t k = uint64_t(locus) * uint64_t(nind) + uint64_t(individual);
+    uint64_t room = (uint64_t(1) << geno_block_bits) - (k & ((uint64_t(1) << geno_block_bits) - 1));
+    run = int(room < uint64_t(nind - individual) ? room : uint64_t(nind - individual));
+  }
+  return p;
+}
 
 // Translation table.
 struct trans_entry {

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "gxdma/dma_glob.h"
@@ -76,13 +77,14 @@ std::vector<std::string> top_comments;
 void read_top_comments() {
   if (in) fatal_line("FILE \"*in\" already opened in write_output()");
   in = std::fopen(data_file.c_str(), "r");
+  forget_in();
   top_comments_read = in != nullptr;
   if (!in) {
     msg("error opening  %s; cannot copy top comment lines\n", data_file.c_str());
     return;
   }
   char line[buf_size];
-  while (std::fgets(line, sizeof line, in)) {
+  while (read_line_in(line, sizeof line)) {
     rmvtrailingspaces(line);
     rmvleadingspaces(line);
     if (!*line) continue;
@@ -110,16 +112,34 @@ void header_instructions() {
 
 // ---------------------------------------------------------------- locus records
 
-std::string record;  // one record, written at once
+std::string record;             // the name and annotations of one record
+std::vector<char> record_room;  // the whole record, written at once
+std::size_t record_length = 0;
 
-// sgenotype1 for the codes a reader stores, without a table search per genotype
-char genotype1_letter(int g) {
-  static const std::string letters = [] {
-    std::string l;
-    for (int code = 0; code <= genotype1_missing; ++code) l += *sgenotype1(code);
-    return l;
-  }();
-  return g >= 0 && g <= genotype1_missing ? letters[std::size_t(g)] : *sgenotype1(g);
+// The written form of every stored genotype byte: " ab" or " ??" for CP, "a" or "?" for the
+// other population types. A byte that is no code is looked up when it is met, which ends
+// the run as a fault.
+struct genotype_form {
+  char text[4];
+  int length;  // 0: not a code
+};
+genotype_form genotype_forms[256];
+
+void make_genotype_forms() {
+  bool cp = poptype == pop_cp;
+  const genotype_text *table = cp ? genotype2_s : genotype1_s;
+  int rows = cp ? int(std::size(genotype2_s)) : int(std::size(genotype1_s));
+  for (genotype_form &f : genotype_forms) f = genotype_form{};
+  for (int r = 0; r < rows; ++r) {
+    genotype_form &f = genotype_forms[uint8_t(table[r].code)];
+    if (f.length) continue;  // the first row of a code is its written form
+    const char *text = cp ? sgenotype2(table[r].code) : sgenotype1(table[r].code);
+    std::snprintf(f.text, sizeof f.text, cp ? " %s" : "%s", text);
+    f.length = int(std::strlen(f.text));
+  }
+  genotype_form &e = genotype_forms[uint8_t(genotype_error)];
+  std::snprintf(e.text, sizeof e.text, "%s", cp ? " ??" : "?");
+  e.length = int(std::strlen(e.text));
 }
 
 void append_annotations(int h) {
@@ -146,25 +166,47 @@ void append_annotations(int h) {
   }
 }
 
+std::vector<char> kept_texts;  // the written forms of one locus's kept genotypes, in order
+
+// Every written form of a population type has the same width, so the genotypes are first
+// put side by side and then laid out in lines and groups of five.
 void append_genotypes(int h) {
-  bool cp = poptype == pop_cp;
-  int per_line = cp ? 25 : 50;
-  int k = 0;
-  for (int i = 0; i < nind; ++i) {
-    if (!rmvind.empty() && rmvind[std::size_t(i)]) continue;
-    if (k % per_line == 0)
-      record += cp ? "\n" : "\n  ";
-    else if (k % 5 == 0)
-      record += ' ';
-    int g = geno_get(h, i);
-    if (cp) {
-      record += ' ';
-      record += g == genotype_error ? "??" : sgenotype2(g);
-    } else {
-      record += g == genotype_error ? '?' : genotype1_letter(g);
+  const bool cp = poptype == pop_cp;
+  const std::size_t width = cp ? 3 : 1;
+  const int per_line = cp ? 25 : 50;
+  const int *removed = rmvind.empty() ? nullptr : rmvind.data();
+  if (kept_texts.size() < width * std::size_t(nind) + 4) kept_texts.resize(width * std::size_t(nind) + 4);
+  char *t = kept_texts.data();
+  int kept = 0;
+  for (int i = 0, run; i < nind; i += run) {
+    const int8_t *g = geno_run(h, i, run);
+    for (int e = 0; e < run; ++e) {
+      if (removed && removed[i + e]) continue;
+      const genotype_form &f = genotype_forms[uint8_t(g[e])];
+      if (!f.length) cp ? sgenotype2(g[e]) : sgenotype1(g[e]);  // a fault: ends the run
+      std::memcpy(t + width * std::size_t(kept++), f.text, 4);
     }
-    ++k;
   }
+  const char *line_start = cp ? "\n" : "\n  ";
+  const std::size_t line_start_length = cp ? 1 : 3;
+  std::size_t at = record.size();
+  std::size_t most = at + (width + 1) * std::size_t(kept) + 3 * std::size_t(kept / 5 + 1) + 1;
+  if (record_room.size() < most) record_room.resize(most);
+  std::memcpy(record_room.data(), record.data(), at);
+  char *o = record_room.data() + at;
+  for (int k = 0, in_line = 0; k < kept; k += 5, in_line += 5) {
+    if (in_line == per_line) in_line = 0;
+    if (in_line == 0) {
+      std::memcpy(o, line_start, line_start_length);
+      o += line_start_length;
+    } else {
+      *o++ = ' ';
+    }
+    std::size_t n = width * std::size_t(kept - k < 5 ? kept - k : 5);
+    std::memcpy(o, t + width * std::size_t(k), n);
+    o += n;
+  }
+  record_length = std::size_t(o - record_room.data());
 }
 
 void write_record(int h) {
@@ -172,8 +214,8 @@ void write_record(int h) {
   if (record.size() < locname_max) record.append(locname_max - record.size(), ' ');
   append_annotations(h);
   append_genotypes(h);
-  record += '\n';
-  out_put(record);
+  record_room[record_length++] = '\n';
+  out_put(record_room.data(), record_length);
 }
 
 // Walks past the ends of linkage groups, writing the heading of each group it enters.
@@ -227,6 +269,7 @@ void write_output() {
   check_phasetypes();
   check_clastypes();
   check_genotypes();
+  make_genotype_forms();
   locus_records();
   close_out();
 }

@@ -20,12 +20,13 @@ void open_in(const char *who, const std::string &name) {
   if (name.empty()) fatal_line("no name for data file");
   in = std::fopen(name.c_str(), "r");
   if (!in) fatal("error opening  %s\n", name.c_str());
-  std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
+  forget_in();
 }
 
 void close_in() {
   if (in) std::fclose(in);
   in = nullptr;
+  forget_in();
 }
 
 // ---------------------------------------------------------------- header
@@ -313,12 +314,13 @@ bool cp_genotype_allowed(int seg, int g) {
 template <typename Ok>
 int mark_genotypes(int l, Ok ok) {
   int n = 0;
-  for (int i = 0; i < nind; ++i) {
-    int8_t &g = geno_slot(l, i);
-    if (!ok(int(g))) {
-      g = genotype_error;
-      ++n;
-    }
+  for (int i = 0, run; i < nind; i += run) {
+    int8_t *g = geno_run(l, i, run);
+    for (int8_t *end = g + run; g < end; ++g)
+      if (!ok(int(*g))) {
+        *g = genotype_error;
+        ++n;
+      }
   }
   return n;
 }
@@ -326,11 +328,11 @@ int mark_genotypes(int l, Ok ok) {
 // The backcross direction: true for the A-parent, false for the B-parent.
 bool backcross_to_a() {
   for (int l = 0; l < nloc; ++l)
-    for (int i = 0; i < nind; ++i) {
-      int g = geno_get(l, i);
-      if (g == 0) return true;
-      if (g == 2) return false;
-    }
+    for (int i = 0, run; i < nind; i += run)
+      for (const int8_t *g = geno_run(l, i, run), *end = g + run; g < end; ++g) {
+        if (*g == 0) return true;
+        if (*g == 2) return false;
+      }
   msg("cannot determine type of backcross (to A- or to B-parent)\n");
   return true;
 }

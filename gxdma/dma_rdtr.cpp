@@ -22,11 +22,11 @@ int case_sensitive_compare(const char *a, const char *b) { return std::strcmp(a,
 
 char dotted_to_dash(char c) { return (c == '.' || c == 'u' || c == 'U') ? '-' : c; }
 
-// One line of the file, as fgets gives it (at most 999 characters), stripped at both
+// One line of the file (at most 999 characters), stripped at both
 // ends; false at the end of the file.
 bool read_line(std::string &line) {
   char text[buf_size];
-  if (!std::fgets(text, sizeof text, in)) return false;
+  if (!read_line_in(text, sizeof text)) return false;
   line = text;
   rmvleadingspaces(line);
   rmvtrailingspaces(line);
@@ -77,7 +77,7 @@ trans_entry parse_instruction(const std::string &line) {
 
 // Second pass: every line again from the start, now filling the table.
 void fill_table() {
-  std::rewind(in);
+  rewind_in();
   for (std::string line; read_line(line);) {
     line_kind kind = kind_of(line);
     if (kind == line_kind::case_sensitive) trans_strcmp = case_sensitive_compare;

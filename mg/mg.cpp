@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "gxdma/dma_glob.h"
+#include "mg/mgcoding.h"
 
 namespace gx {
 
@@ -55,10 +56,76 @@ void eof_exit(const std::string &where) { fatal("unexpected end of file %s\n", w
 
 void write_error_exit(const std::string &name) { fatal("error writing to file  %s\n", name.c_str()); }
 
-int getc_in() { return getc_unlocked(in); }
+in_buffer inbuf;
 
-void ungetc_in(int c) {
-  if (c != EOF) std::ungetc(c, in);
+int refill_in() {
+  if (inbuf.owner != in) {
+    inbuf.owner = in;
+    inbuf.pos = inbuf.len = 0;
+  }
+  if (!in) return EOF;
+  if (inbuf.pos < inbuf.len) return inbuf.data[inbuf.pos++];
+  std::size_t keep = inbuf.len > 0 ? 1 : 0;
+  if (keep) inbuf.data[0] = inbuf.data[inbuf.len - 1];
+  std::size_t n = std::fread(inbuf.data + keep, 1, sizeof inbuf.data - keep, in);
+  inbuf.pos = keep;
+  inbuf.len = keep + n;
+  if (n == 0) return EOF;
+  return inbuf.data[inbuf.pos++];
+}
+
+bool pushback_in(int c) {
+  if (c == EOF) return true;
+  if (inbuf.owner != in || inbuf.pos == 0) return false;
+  inbuf.data[--inbuf.pos] = (unsigned char)c;
+  return true;
+}
+
+void ungetc_in(int c) { pushback_in(c); }
+
+bool read_line_in(char *line, std::size_t size) {
+  std::size_t n = 0;
+  int c = EOF;
+  while (n + 1 < size && (c = getc_in()) != EOF) {
+    line[n++] = char(c);
+    if (c == '\n') break;
+  }
+  line[n] = 0;
+  return n > 0;
+}
+
+void forget_in() {
+  inbuf.owner = in;
+  inbuf.pos = inbuf.len = 0;
+}
+
+void rewind_in() {
+  std::rewind(in);
+  inbuf.owner = in;
+  inbuf.pos = inbuf.len = 0;
+}
+
+int read_genotype1_run(int8_t *codes, int max) {
+  int done = 0;
+  while (done < max) {
+    if (inbuf.pos >= inbuf.len || inbuf.owner != in) {
+      int c = refill_in();
+      if (c == EOF) break;
+      --inbuf.pos;  // the byte stays in the buffer
+    }
+    // local copies: the stores below could otherwise alias the buffer's position
+    const unsigned char *p = inbuf.data + inbuf.pos, *end = inbuf.data + inbuf.len;
+    for (; done < max && p < end; ++p) {
+      int code = genotype1_codes.code[*p];
+      if (code >= 0)
+        codes[done++] = int8_t(code);
+      else if (!is_white(*p))  // white space may stand between any two genotypes
+        break;
+    }
+    inbuf.pos = std::size_t(p - inbuf.data);
+    if (p < end || done == max) break;
+  }
+  return done;
 }
 
 int skip_eol() {
@@ -77,7 +144,7 @@ int skip_comment(const std::string &where) {
       skip_eol();
       continue;
     }
-    if (std::ungetc(c, in) == EOF) fatal_line("unknown error in skip_comment()");
+    if (!pushback_in(c)) fatal_line("unknown error in skip_comment()");
     return c;
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -44,8 +45,30 @@ int stricmp(const char *a, const char *b);
 int strnicmp(const char *a, const char *b, std::size_t n);
 
 // Reading primitives over `in`, in the manner of the formatted reads of the file formats.
-int getc_in();
+extern std::FILE *in;  // the one input stream of gxdma (declared with the program-wide state)
+
+// Every read of `in` goes through this buffer, which is filled in blocks; byte 0 keeps the
+// last byte of the block before, so that a character just read can always be pushed back.
+struct in_buffer {
+  std::FILE *owner = nullptr;  // the stream the bytes come from; another stream starts anew
+  unsigned char data[1 << 16];
+  std::size_t pos = 0, len = 0;
+};
+extern in_buffer inbuf;
+int refill_in();  // the next byte after a block, or EOF
+inline int getc_in() {
+  if (inbuf.pos < inbuf.len && inbuf.owner == in) return inbuf.data[inbuf.pos++];
+  return refill_in();
+}
 void ungetc_in(int c);
+bool pushback_in(int c);                               // false when it cannot be done
+bool read_line_in(char *line, std::size_t size);       // a line as fgets reads it
+void rewind_in();
+void forget_in();  // drops what the buffer holds, for a stream just opened or closed
+// Reads one-letter genotype characters, and the white space between them, while they come,
+// at most `max` genotypes, and stores their codes; returns how many. The first other
+// character stays unread.
+int read_genotype1_run(int8_t *codes, int max);
 // Skips white space, then reads at most `max` non-white characters into `word`;
 // false at the end of the file before any character.
 bool read_word(std::string &word, std::size_t max);

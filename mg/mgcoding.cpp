@@ -41,32 +41,7 @@ const char *spoptype(int poptype, int generation) {
 
 const poptype_record &poptype_info(int poptype) { return poptype_s[poptype]; }
 
-namespace {
-
-// The one-letter lookup for every byte, made once from the table.
-struct genotype1_index {
-  int8_t code[256];
-  genotype1_index() {
-    for (int b = 0; b < 256; ++b) {
-      char c = fold(dotted_to_dash(char(b)));
-      code[b] = -1;
-      for (const genotype_text &r : genotype1_s)
-        if (r.letter == c) {
-          code[b] = r.code;
-          break;
-        }
-    }
-  }
-};
-
-const genotype1_index &genotype1_lookup() {
-  static const genotype1_index index;
-  return index;
-}
-
-}  // namespace
-
-int lookup_genotype1(char c) { return genotype1_lookup().code[(unsigned char)c]; }
+int lookup_genotype1(char c) { return genotype1_codes.code[(unsigned char)c]; }
 
 int lookup_genotype2(char c1, char c2) {
   const char text[3] = {dotted_to_dash(c1), dotted_to_dash(c2), 0};

@@ -85,6 +85,29 @@ const char *sphasetype(int code);
 
 // Text-to-code lookups; -1 when no row matches.
 int lookup_genotype1(char c);               // ".", "u", "U" read as "-"
+
+// The same lookup as a table over every byte, made when the program is built from genotype1_s.
+struct genotype1_index {
+  int8_t code[256];
+};
+constexpr genotype1_index make_genotype1_index() {
+  genotype1_index index{};
+  for (int b = 0; b < 256; ++b) {
+    char c = char(b);
+    if (c == '.' || c == 'u' || c == 'U') c = '-';
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    index.code[b] = -1;
+    for (const genotype_text &r : genotype1_s)
+      if (r.letter == c) {
+        index.code[b] = r.code;
+        break;
+      }
+  }
+  return index;
+}
+inline constexpr genotype1_index genotype1_codes = make_genotype1_index();
+// A character as getc gives it; the end of the file gives -1.
+inline int lookup_genotype1_byte(int c) { return c < 0 ? -1 : genotype1_codes.code[c & 255]; }
 int lookup_genotype2(char c1, char c2);     // the same for each of the two characters
 int lookup_code(const code_text *table, int rows, const char *text);  // whole text, case ignored
 template <int N>

@@ -28,7 +28,7 @@ using map_line = char[buf_size];
 // The next piece of a line, at most 999 characters, without its leading white space; a
 // longer line comes back as several pieces.
 bool next_line(map_line &line) {
-  if (!std::fgets(line, sizeof line, in)) return false;
+  if (!read_line_in(line, sizeof line)) return false;
   rmvleadingspaces(line);
   return true;
 }
@@ -232,7 +232,7 @@ void read_map(int) {
   nchrom = count_groups();
   allocate_map_tables();
   unmappedndx = no_locus;
-  std::rewind(in);
+  rewind_in();
   place_loci();
   collect_unmapped();
   close_in();

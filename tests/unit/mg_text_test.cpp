@@ -17,14 +17,16 @@ struct literal_input {
   explicit literal_input(const std::string &t) : text(t) {
     gx::reset();
     gx::in = fmemopen(text.data(), text.size(), "r");
+    gx::forget_in();
   }
   ~literal_input() {
     if (gx::in) std::fclose(gx::in);
     gx::in = nullptr;
+    gx::forget_in();
   }
   std::string rest() {
     std::string r;
-    for (int c; (c = std::fgetc(gx::in)) != EOF;) r += char(c);
+    for (int c; (c = gx::getc_in()) != EOF;) r += char(c);
     return r;
   }
 };
