@@ -4,7 +4,7 @@
 #   sh bench/run.sh [--large] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
 #                   [--no-quality] [--no-profile] [--sizes "2000 20000"] [--out FILE]
 #
-# --large adds the size of 200,000 loci (about 15 minutes more, 3 GB of disk); --runs sets the
+# --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --runs sets the
 # timed runs of the fast jobs (default 5), --slow-runs those of the R/qtl jobs (default 3). Each
 # job first runs once under GNU time, which checks that it works and measures its peak memory;
 # then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
