@@ -34,8 +34,6 @@ die() {
   say "bench: $*" >&2
   exit 1
 }
-# smooth counts the loci in 16 bits, so its data stop at 32000 loci: the size of its DH set.
-dh_loci() { if [ "$1" -gt 32000 ]; then echo 32000; else echo "$1"; fi; }
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -56,8 +54,6 @@ done
 SIZES="2000 20000"
 [ "$LARGE" = 1 ] && SIZES="2000 20000 200000"
 [ -n "${SIZES_SET:-}" ] && SIZES=$SIZES_SET
-DH_SIZES=""
-for n in $SIZES; do DH_SIZES="$DH_SIZES $(dh_loci "$n")"; done
 START=$(date '+%Y-%m-%d %H:%M')
 LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)
 
@@ -199,17 +195,16 @@ note() { printf '%s\tnote\t%s\n' "$1" "$2" >>"$RES"; }
 gen() { "$T/benchgen" "$@" || die "benchgen $* failed"; }
 
 # F2 at N loci (500 individuals, 10 groups, loci shuffled, 1 % unmapped) in $DATA/nN, and DH
-# (150 individuals, one group in map order, 1 % errors) in $DATA/dhM, M = dh_loci N.
+# (150 individuals, one group in map order, 1 % errors) in $DATA/dhN.
 make_data() {
   n=$1
   d=$DATA/n$n
   mkdir -p "$d/out"
   [ -f "$d/f2.dat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
     --out "$d/f2" --formats dat,map,csvr,ped
-  m=$(dh_loci "$n")
-  d=$DATA/dh$m
+  d=$DATA/dh$n
   mkdir -p "$d/out"
-  [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$m" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
+  [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$n" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
     --formats dat,map,loc,oneline,csvr,truth
   tail -n +2 "$d/dh.LOC" >"$d/dh.tail"
 }
@@ -240,9 +235,9 @@ bench_conversion() {
 }
 
 bench_smoothing() {
-  n=$(dh_loci "$1")
+  n=$1
   d=$DATA/dh$n
-  r=$(runs_for "$1")
+  r=$(runs_for "$n")
   say "smoothing, $n loci x 150 DH individuals"
   # the pipeline: gxdma with the map writes smooth's input; it must equal the generated one
   if (cd "$d" && "$B/gxdma" i=dh.dat m=dh.map o=out/dh_gx.loc o s >/dev/null 2>&1) &&
@@ -260,7 +255,7 @@ bench_smoothing() {
   measure "dh.$n.cat1l" "$r" "$d" "" "cat dh_1l.LOC > out/cat.txt"
   measure "dh.$n.smooth_one_line" "$r" "$d" "" "$B/smooth-one-line dh_1l 0.9"
   if [ -n "$RQTL" ]; then
-    sr=$(slow_runs_for "$1")
+    sr=$(slow_runs_for "$n")
     measure "dh.$n.rclean_script" 1 "$d" "" "Rscript $BENCH/r/cleantime.R dh.csvr $sr out/cleantime.txt"
     if [ -f "$d/out/cleantime.txt" ]; then
       read -r t_read t_med t_min t_max <"$d/out/cleantime.txt"
@@ -478,7 +473,7 @@ report() {
   say ""
   say "| job | median s | min–max s | runs | CPU s | peak MiB | × cat |"
   say "|---|---:|---:|---:|---:|---:|---:|"
-  for n in $DH_SIZES; do
+  for n in $SIZES; do
     say "| **$n loci × 150** | | | | | | |"
     row "cat of smooth's input" "dh.$n.cat" "dh.$n.cat"
     row "smooth" "dh.$n.smooth" "dh.$n.cat"
@@ -493,7 +488,7 @@ report() {
   say ""
   say "| loci | cleanGeno / smooth, per data point | cleanGeno / smooth-profile-only | gxdma's output = generated input | fixed-count output = full output |"
   say "|---:|---:|---:|---|---|"
-  for n in $DH_SIZES; do
+  for n in $SIZES; do
     cg=$(field "dh.$n.cleangeno" 2)
     say "| $n | $(ratio "$cg" "$(field "dh.$n.smooth" 2)" "%.1f") | $(ratio "$cg" "$(field "dh.$n.smooth_profile" 2)" "%.1f") | $(noted "dh.$n.pipeline") | $(noted "dh.$n.fixed_same") |"
   done
@@ -515,7 +510,7 @@ report() {
     prev=$n
   done
   prev=""
-  for n in $DH_SIZES; do
+  for n in $SIZES; do
     [ -n "$prev" ] && say "| smooth | loci $prev → $n, 150 DH | $(secs "$(field "dh.$prev.smooth" 2)") | $(secs "$(field "dh.$n.smooth" 2)") | $(ratio "$(field "dh.$n.smooth" 2)" "$(field "dh.$prev.smooth" 2)") | $(ratio "$n" "$prev" "%.3g" | awk '{print $1 * 1.2}') |"
     prev=$n
   done
@@ -523,8 +518,7 @@ report() {
   say "| smooth | individuals 15 → 150, 20000 loci | $(secs "$(field sind.15.smooth 2)") | $(secs "$(field dh.20000.smooth 2)") | $(ratio "$(field dh.20000.smooth 2)" "$(field sind.15.smooth 2)") | 12 |"
   say ""
   say "A step from 2000 loci also carries the start-up of each run, so its ratio understates the"
-  say "growth; the 200000-loci size (\`--large\`) gives the ratio the target names (smooth stops at"
-  say "32000 loci, the most its 16-bit locus count holds)."
+  say "growth; the 200000-loci size (\`--large\`) gives the ratio the target names."
   say ""
   say "## Targets"
   say ""
@@ -536,7 +530,7 @@ report() {
   sm=$(ratio "$(field dh.20000.cleangeno 2)" "$(field dh.20000.smooth 2)" "%.1f")
   s_small=$(field dh.2000.smooth 5)
   s_big=$(field dh.20000.smooth 5)
-  [ "$LARGE" = 1 ] && s_big=$(field dh.32000.smooth 5)
+  [ "$LARGE" = 1 ] && s_big=$(field dh.200000.smooth 5)
   s_grow=$(awk -v a="$s_small" -v b="$s_big" 'BEGIN {if (a == "" || b == "") print "-"; else printf "%.0f\n", b - a}')
   gc=$(field f2.20000.gxdma 7)
   say "Verdicts go by the wall-clock medians; the CPU column gives the same ratio in CPU time"
@@ -550,6 +544,8 @@ report() {
   say "| the same, ≥ 100 times faster than R/qtl read.cross + write.cross | $v times | $(ratio "$(field f2.20000.rqtl 7)" "$gc" "%.0f") | $(verdict "$v" 100 ge) |"
   say "| the same, peak memory ≤ 1.5 bytes per genotype + 16 MiB ($(mib "$limit") MiB) | $(mib "$rss") MiB | | $(verdict "${rss:--}" "$limit" le) |"
   say "| 200000 loci ≤ 12 × the time of 20000 (gxdma) | $lin_l | $(ratio "$(field f2.200000.gxdma 7)" "$gc") | $(verdict "$lin_l" 12 le) |"
+  v=$(ratio "$(field dh.200000.smooth 2)" "$(field dh.20000.smooth 2)")
+  say "| 200000 loci ≤ 12 × the time of 20000 (smooth) | $v | $(ratio "$(field dh.200000.smooth 7)" "$(field dh.20000.smooth 7)") | $(verdict "$v" 12 le) |"
   say "| 1000 individuals ≤ 12 × the time of 100 (gxdma, 20000 loci) | $lin_i | $(ratio "$(field ind.1000.gxdma 7)" "$(field ind.100.gxdma 7)") | $(verdict "$lin_i" 12 le) |"
   say "| smooth ≥ 10 times faster per data point than cleanGeno (DH, 20000 × 150) | $sm times | | $(verdict "$sm" 10 ge) |"
   say "| smooth's memory constant in the loci (peak from 2000 loci to the largest size) | $(mib "$s_small") → $(mib "$s_big") MiB ($s_grow KiB more) | | $(verdict "$s_grow" 1024 le) |"
