@@ -186,7 +186,36 @@ namespace {
   fatal_line(table);
 }
 
-std::unordered_map<std::string, int> name_index;  // case-folded name -> locus
+// Locus numbers by name without regard to case: open addressing over the names in
+// `locname`, at most half full, so a look-up costs one hash and a compare or two.
+std::vector<int> name_slots;  // -1: empty
+std::size_t names_held = 0;
+
+std::size_t name_hash(const char *s) {
+  std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over the case-folded bytes
+  for (; *s; ++s) h = (h ^ uint8_t(fold(*s))) * 1099511628211ULL;
+  return std::size_t(h ^ (h >> 29));
+}
+
+// The slot of the name, or the empty slot where it would go.
+std::size_t name_slot(const char *name) {
+  std::size_t mask = name_slots.size() - 1;
+  std::size_t i = name_hash(name) & mask;
+  while (name_slots[i] >= 0 && stricmp(locname[std::size_t(name_slots[i])].c_str(), name) != 0) i = (i + 1) & mask;
+  return i;
+}
+
+void grow_name_slots() {
+  std::vector<int> old;
+  old.swap(name_slots);
+  try {
+    name_slots.assign(old.empty() ? 1024 : old.size() * 2, -1);
+  } catch (const std::bad_alloc &) {
+    short_of_memory("  (locname)");
+  }
+  for (int l : old)
+    if (l >= 0) name_slots[name_slot(locname[std::size_t(l)].c_str())] = l;
+}
 
 }  // namespace
 
@@ -198,7 +227,8 @@ void allocate_memory() {
   clastype.clear();
   phasetype.clear();
   geno_blocks.clear();
-  name_index.clear();
+  name_slots.clear();
+  names_held = 0;
   geno_by_individual = transpose != 0;
 }
 
@@ -246,10 +276,21 @@ int8_t &geno_make_slot(int l, int i) {
 }
 
 int double_name(int l) {
-  std::string key = locname[l];
-  strlwr(key);
-  auto [it, fresh] = name_index.emplace(key, l);
-  return fresh ? -1 : it->second;
+  if (2 * (names_held + 1) > name_slots.size()) grow_name_slots();
+  std::size_t i = name_slot(locname[std::size_t(l)].c_str());
+  if (name_slots[i] >= 0) return name_slots[i];
+  name_slots[i] = l;
+  ++names_held;
+  return -1;
+}
+
+int find_locus(const char *name) {
+  if (names_held != std::size_t(nloc)) {  // names set without the readers, as in tests
+    name_slots.clear();
+    names_held = 0;
+    for (int l = 0; l < nloc; ++l) double_name(l);
+  }
+  return name_slots.empty() ? -1 : name_slots[name_slot(name)];
 }
 
 // ---------------------------------------------------------------- validation report

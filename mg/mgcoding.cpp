@@ -2,6 +2,7 @@
 #include "mg/mgcoding.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "mg/mg.h"
 
@@ -43,11 +44,25 @@ const poptype_record &poptype_info(int poptype) { return poptype_s[poptype]; }
 
 int lookup_genotype1(char c) { return genotype1_codes.code[(unsigned char)c]; }
 
-int lookup_genotype2(char c1, char c2) {
+namespace {
+
+int search_genotype2(char c1, char c2) {
   const char text[3] = {dotted_to_dash(c1), dotted_to_dash(c2), 0};
   for (const genotype_text &r : genotype2_s)
     if (stricmp(r.text, text) == 0) return r.code;
   return -1;
+}
+
+}  // namespace
+
+int lookup_genotype2(char c1, char c2) {
+  // the search of the table, done once for every pair of bytes
+  static const std::vector<int8_t> pairs = [] {
+    std::vector<int8_t> p(1 << 16);
+    for (int i = 0; i < (1 << 16); ++i) p[std::size_t(i)] = int8_t(search_genotype2(char(i >> 8), char(i & 255)));
+    return p;
+  }();
+  return pairs[std::size_t(uint8_t(c1)) << 8 | uint8_t(c2)];
 }
 
 int lookup_code(const code_text *table, int rows, const char *text) {

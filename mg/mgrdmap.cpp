@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <unordered_map>
 
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
@@ -111,26 +110,6 @@ void allocate_map_tables() {
   }
 }
 
-// Case-folded name -> the first data locus of that name, so that each map line costs one
-// look-up instead of a pass over all loci.
-using name_index = std::unordered_map<std::string, int>;
-
-name_index index_loci() {
-  name_index index;
-  try {
-    index.reserve(std::size_t(nloc));
-    std::string key;
-    for (int l = 0; l < nloc; ++l) {
-      key = locname[std::size_t(l)];
-      strlwr(key);
-      index.emplace(key, l);
-    }
-  } catch (const std::bad_alloc &) {
-    fatal_line(short_of_map_memory);
-  }
-  return index;
-}
-
 // The state of the second pass.
 struct placing {
   int group = 0;            // group lines seen; the current group is group-1
@@ -165,21 +144,22 @@ void place(int q, float pos, const std::string &name, placing &s) {
   s.last = q;
 }
 
-void locus_line(const char *line, const name_index &index, placing &s) {
+// Each map line costs one look-up in the index of the data's names (find_locus), not a pass
+// over all loci.
+void locus_line(const char *line, placing &s) {
   std::size_t length = std::size_t(skip_word(line) - line);
   if (length > locname_max) fatal(longlocname, int(locname_max), line);
   std::string name(line, length);
   float pos;
   if (!parse_position(line + length, pos)) fatal(no_position, name.c_str());
-  auto found = index.find(name);
-  if (found == index.end()) return;  // not in the data: not checked
+  int q = find_locus(name.c_str());
+  if (q < 0) return;  // not in the data: not checked
   if (s.group == 0) fatal_line(first_group_missing);  // the file changed between the passes
-  place(found->second, pos, name, s);
+  place(q, pos, name, s);
 }
 
 // Second pass: names and lists of the groups.
 void place_loci() {
-  name_index index = index_loci();
   map_line line;
   placing s;
   while (next_line(line)) {
@@ -188,7 +168,7 @@ void place_loci() {
     if (group_line(line))
       start_group(line, s);
     else
-      locus_line(line, index, s);
+      locus_line(line, s);
   }
 }
 
