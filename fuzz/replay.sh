@@ -45,7 +45,7 @@ replay_one() {
   runs=$((runs + 1))
   local why=
   if ((status == 137)); then why="no end within $limit s (or killed)"
-  elif ((status > 128)); then why="ended by signal $((status - 128))"
+  elif ((status > 128 && status <= 128 + 64)); then why="ended by signal $((status - 128))"  # 203 is smooth's own
   elif [[ -s $work/stderr ]]; then why="wrote to standard error (sanitizer report?)"
   fi
   if [[ -n $show ]]; then

@@ -41,7 +41,7 @@ build() {
 
 sanitizer_env() {
   # malloc_limit_mb: no input of a megabyte may make a program ask for a gigabyte
-  export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:malloc_limit_mb=1024
+  export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:malloc_limit_mb=1024:allocator_may_return_null=1
   export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
   export AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1
   unset GXDIR

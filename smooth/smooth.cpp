@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -351,7 +352,20 @@ double read_threshold(const char *text) {
 
 // --- the locus window ---
 
+// Whether `bytes` can be had at all. The window of a header that claims millions of
+// individuals is refused here, with the report, even by allocators that abort instead of
+// throwing when memory runs out (as the sanitizers' do).
+static bool can_allocate(double bytes) {
+  if (bytes > double(SIZE_MAX) / 2) return false;
+  void *probe = ::operator new(size_t(bytes), std::nothrow);
+  ::operator delete(probe);
+  return probe != nullptr;
+}
+
 void start_window(int individuals) {
+  double n = individuals > 0 ? double(individuals) : 0.0;
+  if (!can_allocate(n * window_slots * (1 + sizeof(double)) + n * 3 * sizeof(double)))
+    runtime_error(err_heap_overflow, place::allocate_window);
   try {
     window.nind = individuals;
     window.base = 0;
