@@ -184,16 +184,22 @@ void ordering_phase() {
 
 // ---------------------------------------------------------------- removal of individuals
 
-void removal_phase(const std::string &removal_text) {
-  if (removal_text.empty()) return;
+// The removal flags, all 0; false, with the message, when memory runs out (then nobody is
+// removed).
+bool allocate_removal_flags() {
   try {
     rmvind.assign(std::size_t(nind), 0);
+    return true;
   } catch (const std::bad_alloc &) {
     msg("short of memory for optional removal of indivuals\n");
     rmvind.clear();
     nrmv = 0;
-    return;
+    return false;
   }
+}
+
+void removal_phase(const std::string &removal_text) {
+  if (removal_text.empty() || !allocate_removal_flags()) return;
   int bad = parse_removal_list(removal_text);
   if (bad >= 0)
     fatal("wrong individual number for removal (%d); between 1 and %d\n", bad, nind);
@@ -380,14 +386,7 @@ void act_on_order() {
 // An answer stands once it has named somebody; a number out of range ends the reading of
 // the answer, and an answer that named nobody is asked again.
 void ask_removal() {
-  try {
-    rmvind.assign(std::size_t(nind), 0);
-  } catch (const std::bad_alloc &) {
-    msg("short of memory for optional removal of indivuals\n");
-    rmvind.clear();
-    nrmv = 0;
-    return;
-  }
+  if (!allocate_removal_flags()) return;
   for (;;) {
     for (int &flag : rmvind) flag = 0;
     msg("Remove individuals ? [none] ");

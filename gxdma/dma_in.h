@@ -18,6 +18,7 @@ void removal_phase(const std::string &removal_text);
 // removal of individuals
 int parse_removal_list(const std::string &text);  // -1, or the first number out of range
 void write_removed_list(std::FILE *f);
+bool allocate_removal_flags();
 void count_removed();
 void show_removal();  // the "\tremoving ..." line
 
