@@ -11,13 +11,13 @@
 # in FUZZ_BUILD (default: build-fuzz beside this folder). The fuzzer runs the real program on
 # every input through its fork server, so the exit of a fatal error is a normal end; a crash, a
 # sanitizer report (an abort) or a run past the time-out is a finding. Work folders, queues and
-# findings go to FUZZ_WORK (default <FUZZ_BUILD>/work/<target>).
+# findings go to FUZZ_WORK (default <FUZZ_BUILD>/runs/<target>).
 set -eu
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ROOT=$(cd "$FUZZ_DIR/.." && pwd)
 BUILD=${FUZZ_BUILD:-$ROOT/build-fuzz}
-WORK=${FUZZ_WORK:-$BUILD/work}  # not below /tmp: afl-cmin refuses to work there
+WORK=${FUZZ_WORK:-$BUILD/runs}  # not below /tmp: afl-cmin refuses to work there
 BIN=$BUILD/bin
 TIMEOUT_MS=${FUZZ_TIMEOUT_MS:-1000}
 PROGRAMS=(gxdma gxdma-fuzz-driver smooth smooth-fixed-count smooth-one-line Tailcut)
