@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_main.h"

@@ -20,7 +20,6 @@ constexpr char gxdir_name[] = "GXDIR";
 
 int case_sensitive_compare(const char *a, const char *b) { return std::strcmp(a, b); }
 
-char dotted_to_dash(char c) { return (c == '.' || c == 'u' || c == 'U') ? '-' : c; }
 
 // One line of the file (at most 999 characters), stripped at both
 // ends; false at the end of the file.

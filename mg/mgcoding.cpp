@@ -17,7 +17,6 @@ const char *text_of(const Row (&table)[N], int code, const char *fault) {
   fatal_line(fault);
 }
 
-char dotted_to_dash(char c) { return (c == '.' || c == 'u' || c == 'U') ? '-' : c; }
 
 }  // namespace
 

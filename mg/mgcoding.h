@@ -86,6 +86,9 @@ const char *sphasetype(int code);
 // Text-to-code lookups; -1 when no row matches.
 int lookup_genotype1(char c);               // ".", "u", "U" read as "-"
 
+// ".", "u" and "U" in an observation stand for the missing genotype "-".
+constexpr char dotted_to_dash(char c) { return (c == '.' || c == 'u' || c == 'U') ? '-' : c; }
+
 // The same lookup as a table over every byte, made when the program is built from genotype1_s.
 struct genotype1_index {
   int8_t code[256];
@@ -93,9 +96,8 @@ struct genotype1_index {
 constexpr genotype1_index make_genotype1_index() {
   genotype1_index index{};
   for (int b = 0; b < 256; ++b) {
-    char c = char(b);
-    if (c == '.' || c == 'u' || c == 'U') c = '-';
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    char c = dotted_to_dash(char(b));
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);  // case folding of A-Z only
     index.code[b] = -1;
     for (const genotype_text &r : genotype1_s)
       if (r.letter == c) {
