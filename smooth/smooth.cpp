@@ -413,30 +413,11 @@ void shift_window() {
   std::copy_n(slot_values(lookahead_slot - 1), window.nind, slot_values(lookahead_slot));
 }
 
-// The sums run over the individuals in the inner loop, so each point's terms are still added
-// one by one from the nearest pair outwards, in the same order as a point-by-point loop.
+// The window's value rows around the centre slot, handed to the shared score.
 void score_points(double *score) {
-  const int n = window.nind;
-  double *a = sum_a.data(), *s = sum_s.data();
-  const double *right = slot_values(centre_slot + 1), *left = slot_values(centre_slot - 1);
-  for (int j = 0; j < n; ++j) {
-    a[j] = weights[1] * (right[j] + left[j]);
-    s[j] = weights[1] * (std::fabs(right[j]) + std::fabs(left[j]));
-  }
-  for (int d = 2; d <= reach; ++d) {
-    right = slot_values(centre_slot + d);
-    left = slot_values(centre_slot - d);
-    const double w = weights[d];
-    for (int j = 0; j < n; ++j) {
-      a[j] = a[j] + w * (right[j] + left[j]);
-      s[j] = s[j] + w * (std::fabs(right[j]) + std::fabs(left[j]));
-    }
-  }
-  const double *centre = slot_values(centre_slot);
-  for (int j = 0; j < n; ++j) {
-    double x = s[j] == 0 ? 0.0 : (centre[j] * a[j]) / s[j];
-    score[j] = x == 0 ? 0.0 : x;  // no negative zero
-  }
+  const double *rows[2 * reach + 1];
+  for (int d = -reach; d <= reach; ++d) rows[reach + d] = slot_values(centre_slot + d);
+  nbscore::score_points(nbscore::value_rows{rows}, window.nind, sum_a.data(), sum_s.data(), score);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "nbscore/nbscore.h"
+
 namespace smooth {
 
 // --- build variants ---
@@ -46,15 +48,12 @@ inline constexpr const variant_rec &variant = variants[SMOOTH_VARIANT];
 inline constexpr int window_slots = 32;
 inline constexpr int centre_slot = 16;
 inline constexpr int lookahead_slot = 32;
-inline constexpr int reach = 15;              // neighbours judged on each side
+using nbscore::reach;
 inline constexpr int scan_label_width = 6;    // "; link" is tested on these
 inline constexpr int scan_line_width = 6 + 255;
 inline constexpr int score_width = 6;         // "%6.2f"
 
-// Neighbour weight by distance d (index 0 unused).
-inline constexpr double weights[reach + 1] = {0,     0.998, 0.981, 0.934, 0.857, 0.758,
-                                              0.647, 0.537, 0.433, 0.342, 0.265, 0.202,
-                                              0.151, 0.112, 0.082, 0.059};
+using nbscore::weights;  // neighbour weight by distance d (index 0 unused)
 
 // --- run-time error report ---
 
