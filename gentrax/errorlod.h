@@ -1,0 +1,27 @@
+// Genotyping-error LODs from a hidden Markov model of the cross along the map (the
+// forward-backward algorithm per individual and linkage group).
+#pragma once
+
+#include <string>
+
+#include "gentrax/model.h"
+
+namespace gx {
+
+enum class map_function { haldane, kosambi };
+
+struct errorlod_params {
+  double error_prob = 0.01;  // probability that an observed genotype is wrong
+  double lod = 3;            // points with a larger error LOD are removed
+  map_function mapfn = map_function::haldane;
+};
+
+// Why the loci of g cannot be modelled ("" when they can): a population type without a model,
+// loci without positions, ...
+std::string errorlod_unsupported(const cross &c, const group &g);
+
+// The error LOD of every observed genotype of group g into lod[(l - g.first) * c.nind + j];
+// NaN for missing points. Positions in cM come from c.loci[l].position.
+void errorlod_group(const cross &c, const group &g, const errorlod_params &p, double *lod);
+
+}  // namespace gx

@@ -1,0 +1,204 @@
+// Buffered line input, whole-file replacement of outputs, progress and thread defaults.
+#include "gentrax/io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "gentrax/error.h"
+
+namespace gx {
+
+[[noreturn]] void fail(const std::string &file, long line, const std::string &what) {
+  if (line > 0) throw input_error(file + ":" + std::to_string(line) + ": " + what);
+  throw input_error(file + ": " + what);
+}
+
+[[noreturn]] void fail(const std::string &what) { throw input_error(what); }
+
+static std::string sys_error() { return std::strerror(errno); }
+
+// --- input ---
+
+line_reader::line_reader(const std::string &path) : name_(path), buf_(1 << 20) {
+  if (path == "-") {
+    f_ = stdin;
+    name_ = "(standard input)";
+    return;
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail(path, 0, "is a folder, not a file");
+  f_ = std::fopen(path.c_str(), "rb");
+  if (!f_) fail(path, 0, "cannot open: " + sys_error());
+  own_ = true;
+}
+
+line_reader::~line_reader() {
+  if (own_ && f_) std::fclose(f_);
+}
+
+bool line_reader::fill() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+    len_ -= pos_;
+    pos_ = 0;
+  }
+  if (len_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  std::size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
+  if (got == 0) {
+    if (std::ferror(f_)) fail(name_, lineno_, "read error: " + sys_error());
+    eof_ = true;
+    return false;
+  }
+  len_ += got;
+  return true;
+}
+
+bool line_reader::next(std::string &line) {
+  std::size_t scanned = pos_;
+  for (;;) {
+    const char *start = buf_.data() + scanned;
+    const char *nl = static_cast<const char *>(std::memchr(start, '\n', len_ - scanned));
+    if (nl) {
+      std::size_t end = std::size_t(nl - buf_.data());
+      std::size_t stop = end > pos_ && buf_[end - 1] == '\r' ? end - 1 : end;
+      line.assign(buf_.data() + pos_, stop - pos_);
+      pos_ = end + 1;
+      ++lineno_;
+      return true;
+    }
+    std::size_t done = len_ - pos_;
+    if (!fill()) {
+      if (len_ == pos_) return false;
+      std::size_t stop = len_ > pos_ && buf_[len_ - 1] == '\r' ? len_ - 1 : len_;
+      line.assign(buf_.data() + pos_, stop - pos_);
+      pos_ = len_;
+      ++lineno_;
+      return true;
+    }
+    scanned = pos_ + done;
+  }
+}
+
+// --- output ---
+
+bool is_regular_file(const std::string &path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string folder_of(const std::string &path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string beside(const std::string &path, const std::string &name) {
+  if (name.empty() || name[0] == '/') return name;
+  return folder_of(path) + name;
+}
+
+// The file that a link chain ends at, so the link itself survives the rename.
+static std::string link_target(const std::string &path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::vector<char> to(std::size_t(st.st_size > 0 ? st.st_size : 4096) + 1);
+    ssize_t n = ::readlink(p.c_str(), to.data(), to.size() - 1);
+    if (n < 0) return p;
+    std::string next(to.data(), std::size_t(n));
+    p = next[0] == '/' ? next : folder_of(p) + next;
+  }
+  return p;
+}
+
+// What a file created with open() would get: 0666 less the umask.
+static mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+output_file::output_file(const std::string &path) : path_(path), buf_(1 << 20) {
+  if (path == "-") {
+    to_stdout_ = true;
+    f_ = stdout;
+    return;
+  }
+  target_ = link_target(path);
+  struct stat st;
+  bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) fail(path, 0, "is a folder, not a file");
+  if (exists && !S_ISREG(st.st_mode)) {
+    in_place_ = true;
+    f_ = std::fopen(target_.c_str(), "wb");
+    if (!f_) fail(path, 0, "cannot write: " + sys_error());
+  } else {
+    temp_ = target_ + ".gentrax-XXXXXX";
+    int fd = ::mkstemp(temp_.data());
+    if (fd < 0) fail(path, 0, "cannot create a file beside it: " + sys_error());
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode());
+    f_ = ::fdopen(fd, "wb");
+    if (!f_) {
+      ::close(fd);
+      ::unlink(temp_.c_str());
+      fail(path, 0, "cannot write: " + sys_error());
+    }
+  }
+  std::setvbuf(f_, buf_.data(), _IOFBF, buf_.size());
+}
+
+output_file::~output_file() {
+  if (done_ || to_stdout_) return;
+  if (f_) std::fclose(f_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void output_file::write(std::string_view s) {
+  if (s.empty()) return;
+  if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) fail(path_, 0, "write error: " + sys_error());
+}
+
+void output_file::commit() {
+  if (to_stdout_) {
+    if (std::fflush(f_) != 0) fail("(standard output): write error: " + sys_error());
+    done_ = true;
+    return;
+  }
+  std::FILE *f = f_;
+  f_ = nullptr;
+  if (std::fclose(f) != 0) fail(path_, 0, "write error: " + sys_error());
+  if (!in_place_ && std::rename(temp_.c_str(), target_.c_str()) != 0)
+    fail(path_, 0, "cannot replace: " + sys_error());
+  done_ = true;
+}
+
+// --- progress and threads ---
+
+void progress(const std::string &text) {
+  if (!::isatty(2)) return;
+  std::fprintf(stderr, "\r%s\033[K", text.c_str());
+  std::fflush(stderr);
+}
+
+void progress_done() {
+  if (::isatty(2)) std::fputs("\r\033[K", stderr);
+}
+
+unsigned default_threads() {
+  if (const char *e = std::getenv("GENTRAX_THREADS")) {
+    char *end = nullptr;
+    long n = std::strtol(e, &end, 10);
+    if (end != e && *end == '\0' && n > 0) return unsigned(n < 1024 ? n : 1024);
+  }
+  unsigned n = std::thread::hardware_concurrency();
+  return n ? n : 1;
+}
+
+}  // namespace gx

@@ -1,0 +1,413 @@
+// Reader and writer of the locus genotype file in the ordinary layout.
+#include "gentrax/locfile.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "gentrax/error.h"
+
+namespace gx {
+
+namespace {
+
+bool blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\f' || ch == '\v'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// An empty line or a comment line: it stands between records and is kept as written.
+bool is_comment(std::string_view line) {
+  std::string_view t = trim(line);
+  return t.empty() || t[0] == ';';
+}
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char &ch : r) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return r;
+}
+
+bool parse_count(std::string_view text, std::size_t &n) {
+  if (text.empty() || text.size() > 12) return false;
+  n = 0;
+  for (char ch : text) {
+    if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
+    n = n * 10 + std::size_t(ch - '0');
+  }
+  return true;
+}
+
+// "; linkage group  3 (chr3):", "; linkage group  2:" and "; unmapped loci:"
+bool parse_heading(std::string_view line, group &g) {
+  std::string_view t = trim(line);
+  if (t == "; unmapped loci:") {
+    g = group{};
+    g.unmapped = g.heading = true;
+    return true;
+  }
+  constexpr std::string_view start = "; linkage group";
+  if (t.substr(0, start.size()) != start || t.back() != ':') return false;
+  t.remove_prefix(start.size());
+  t.remove_suffix(1);
+  t = trim(t);
+  std::size_t i = 0;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+  std::size_t number;
+  if (!parse_count(t.substr(0, i), number)) return false;
+  std::string_view rest = trim(t.substr(i));
+  std::string name;
+  if (!rest.empty()) {
+    if (rest.front() != '(' || rest.back() != ')') return false;
+    name.assign(rest.substr(1, rest.size() - 2));
+  }
+  g = group{};
+  g.number = int(number);
+  g.name = name;
+  g.heading = true;
+  return true;
+}
+
+// "; 4 removed individuals:  3-5 9" as gxdma writes it: the numbers removed, from 1.
+bool parse_removal_line(std::string_view line, std::vector<std::size_t> &removed) {
+  std::string_view t = trim(line);
+  if (t.substr(0, 2) != "; ") return false;
+  std::size_t colon = t.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view head = t.substr(2, colon - 2);
+  std::size_t sp = head.find(' ');
+  std::size_t count;
+  if (sp == std::string_view::npos || !parse_count(head.substr(0, sp), count)) return false;
+  std::string_view what = head.substr(sp + 1);
+  if (what != "removed individual" && what != "removed individuals") return false;
+  removed.clear();
+  std::string_view list = t.substr(colon + 1);
+  std::size_t i = 0, last = 0;
+  while (i < list.size()) {
+    if (blank(list[i])) {
+      ++i;
+      continue;
+    }
+    bool range = list[i] == '-';
+    if (range) ++i;
+    std::size_t j = i;
+    while (j < list.size() && std::isdigit(static_cast<unsigned char>(list[j]))) ++j;
+    std::size_t n;
+    if (!parse_count(list.substr(i, j - i), n)) return false;
+    if (range) {
+      if (removed.empty() || n < last) return false;
+      for (std::size_t k = last + 1; k <= n; ++k) removed.push_back(k);
+    } else {
+      removed.push_back(n);
+    }
+    last = n;
+    i = j;
+  }
+  return removed.size() == count;
+}
+
+// The ID block of `top` and the removals that gxdma made after it was written.
+void read_ids(cross &c, const std::string &file) {
+  std::size_t begin = c.top.size(), end = begin;
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < c.top.size(); ++i) {
+    std::size_t n;
+    std::string id;
+    if (!parse_id_line(trim(c.top[i]), n, id)) {
+      if (!ids.empty()) break;
+      continue;
+    }
+    if (ids.empty()) begin = i;
+    if (n != ids.size() + 1)
+      fail(file, long(i + 1), "individual " + std::to_string(n) + " where " + std::to_string(ids.size() + 1) +
+                                  " was expected in the list of IDs");
+    ids.push_back(id);
+    end = i + 1;
+  }
+  c.id_begin = begin;
+  c.id_end = end;
+  c.id_anchor = 0;
+  if (ids.empty()) {
+    c.id_begin = c.id_end = 0;
+    return;
+  }
+  c.id_anchor = begin;
+  // gxdma writes its own lines above the copied ones: the removal nearest the block came first
+  std::vector<std::size_t> removed;
+  for (std::size_t i = begin; i-- > 0;) {
+    if (!parse_removal_line(c.top[i], removed)) continue;
+    std::vector<bool> gone(ids.size(), false);
+    for (std::size_t r : removed) {
+      if (r < 1 || r > ids.size())
+        fail(file, long(i + 1), "removes individual " + std::to_string(r) + " of " + std::to_string(ids.size()));
+      gone[r - 1] = true;
+    }
+    std::vector<std::string> kept;
+    for (std::size_t j = 0; j < ids.size(); ++j)
+      if (!gone[j]) kept.push_back(ids[j]);
+    ids.swap(kept);
+    c.id_anchor = i;
+  }
+  if (ids.size() != c.nind)
+    fail(file, long(begin + 1), "the comment lines name " + std::to_string(ids.size()) + " individual IDs for " +
+                                    std::to_string(c.nind) + " individuals");
+  c.ids = ids;
+  c.ids_read = ids;
+}
+
+struct header_values {
+  bool name = false, popt = false, nloc = false, nind = false;
+  std::size_t loci = 0;
+};
+
+// One instruction line "key = value"; false when the line is none.
+bool read_instruction(cross &c, header_values &h, std::string_view line, const std::string &file, long lineno) {
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  std::string key = lower(trim(line.substr(0, eq)));
+  std::string_view value = trim(line.substr(eq + 1));
+  std::size_t cut = 0;
+  while (cut < value.size() && !blank(value[cut]) && value[cut] != ';') ++cut;
+  value = value.substr(0, cut);
+  if (key == "name") {
+    c.popname.assign(value);
+    h.name = true;
+  } else if (key == "popt") {
+    if (!parse_pop(value, c.type, c.generation))
+      fail(file, lineno, "unknown population type \"" + std::string(value) + "\"");
+    h.popt = true;
+  } else if (key == "nloc" || key == "nind") {
+    std::size_t n;
+    if (!parse_count(value, n)) fail(file, lineno, key + " is not a number: \"" + std::string(value) + "\"");
+    (key == "nloc" ? h.loci : c.nind) = n;
+    (key == "nloc" ? h.nloc : h.nind) = true;
+  } else if (key == "transpose" || key == "translate") {
+    if (value != "0")
+      fail(file, lineno, "the " + key + "d form is read by gxdma only; run gxdma first, it writes the ordinary layout");
+  } else if (key != "skip") {
+    return false;
+  }
+  return true;
+}
+
+class record_reader {
+ public:
+  record_reader(cross &c, const std::string &file) : c_(c), file_(file), two_(c.two_letter()) {}
+
+  // Starts the record of a name line.
+  void start(const std::string &line, long lineno, std::vector<std::string> &pre) {
+    std::size_t i = 0;
+    while (i < line.size() && !blank(line[i])) ++i;
+    locus l;
+    l.name = line.substr(0, i);
+    l.line = lineno;
+    if (l.name.size() > 20) fail(file_, lineno, "locus name \"" + l.name + "\" is longer than 20 characters");
+    auto seen = names_.emplace(lower(l.name), lineno);
+    if (!seen.second)
+      fail(file_, lineno, "locus \"" + l.name + "\" stands twice (also at line " + std::to_string(seen.first->second) + ")");
+    for (const std::string &p : pre) {
+      group g;
+      if (parse_heading(p, g)) c_.groups.push_back(g);
+    }
+    if (c_.groups.empty()) c_.groups.push_back(group{});
+    l.group = int(c_.groups.size() - 1);
+    l.pre.swap(pre);
+    c_.loci.push_back(std::move(l));
+    c_.geno.resize(c_.geno.size() + c_.nind, c_.missing());
+    have_ = 0;
+    genotypes(line.data() + i, line.size() - i, lineno);
+  }
+
+  // Genotypes (and, before the first, annotations) of a continuation line.
+  void genotypes(const char *p, std::size_t n, long lineno) {
+    std::uint8_t *row = c_.geno.data() + (c_.loci.size() - 1) * c_.nind;
+    locus &l = c_.loci.back();
+    for (std::size_t i = 0; i < n;) {
+      char ch = p[i];
+      if (blank(ch)) {
+        ++i;
+        continue;
+      }
+      if (ch == ';') return;
+      if (ch == '<' || ch == '{' || ch == '(') {
+        char close = ch == '<' ? '>' : ch == '{' ? '}' : ')';
+        std::size_t j = i + 1;
+        while (j < n && p[j] != close) ++j;
+        if (j == n) fail(file_, lineno, "locus \"" + l.name + "\": annotation without its closing '" + close + "'");
+        std::string text(p + i + 1, j - i - 1);
+        (ch == '<' ? l.seg : ch == '{' ? l.phase : l.clas) = text;
+        i = j + 1;
+        continue;
+      }
+      if (have_ == c_.nind) fail(file_, lineno, "locus \"" + l.name + "\" has more than " + std::to_string(c_.nind) + " genotypes");
+      std::size_t w = two_ ? 2 : 1;
+      if (i + w > n) fail(file_, lineno, "locus \"" + l.name + "\": a genotype is cut by the line end");
+      row[have_++] = genotype_code(two_, std::string_view(p + i, w));
+      i += w;
+    }
+  }
+
+  bool complete() const { return have_ == c_.nind; }
+  std::size_t have() const { return have_; }
+
+ private:
+  cross &c_;
+  const std::string &file_;
+  bool two_;
+  std::size_t have_ = 0;
+  std::unordered_map<std::string, long> names_;
+};
+
+}  // namespace
+
+cross read_loc(const std::string &path) {
+  line_reader in(path);
+  return read_loc(in);
+}
+
+cross read_loc(line_reader &in) {
+  cross c;
+  const std::string &file = in.name();
+  std::string line;
+  header_values h;
+  std::vector<std::string> pending;  // comment lines not yet placed
+  bool instructions = false;
+  long lineno = 0;
+  // the header: comment lines, then the instructions
+  for (;;) {
+    if (!in.next(line)) fail(file, in.line_number(), "the file ends before its first locus");
+    lineno = in.line_number();
+    if (is_comment(line)) {
+      pending.push_back(line);
+      continue;
+    }
+    if (read_instruction(c, h, line, file, lineno)) {
+      c.top.insert(c.top.end(), pending.begin(), pending.end());
+      pending.clear();
+      instructions = true;
+      continue;
+    }
+    if (!instructions) fail(file, lineno, "no header: the file must start with its instructions (name, popt, nloc, nind)");
+    break;
+  }
+  for (auto [given, key] : {std::pair{h.popt, "popt"}, {h.nloc, "nloc"}, {h.nind, "nind"}})
+    if (!given) fail(file, lineno, std::string("the header has no ") + key + " instruction");
+  read_ids(c, file);
+  c.loci.reserve(h.loci);
+  c.geno.reserve(h.loci * c.nind);
+  record_reader rec(c, file);
+  rec.start(line, lineno, pending);
+  auto short_record = [&](const locus &l) {
+    fail(file, l.line, "locus \"" + l.name + "\" has " + std::to_string(rec.have()) + " genotypes, " +
+                           std::to_string(c.nind) + " expected");
+  };
+  while (in.next(line)) {
+    lineno = in.line_number();
+    if (is_comment(line)) {
+      if (rec.complete()) pending.push_back(line);
+      continue;
+    }
+    if (!blank(line[0])) {
+      if (!rec.complete()) short_record(c.loci.back());
+      rec.start(line, lineno, pending);
+      continue;
+    }
+    rec.genotypes(line.data(), line.size(), lineno);
+  }
+  if (!rec.complete()) short_record(c.loci.back());
+  c.tail.swap(pending);
+  if (c.loci.size() != h.loci)
+    fail(file, 0, "nloc = " + std::to_string(h.loci) + ", but the file holds " + std::to_string(c.loci.size()) + " loci");
+  count_groups(c);
+  return c;
+}
+
+namespace {
+
+void put_record(std::string &o, const cross &c, std::size_t l) {
+  const locus &lc = c.loci[l];
+  for (const std::string &p : lc.pre) o.append(p).push_back('\n');
+  o.append(lc.name);
+  if (lc.name.size() < 20) o.append(20 - lc.name.size(), ' ');
+  if (!lc.seg.empty()) o.append(" <").append(lc.seg).push_back('>');
+  if (!lc.phase.empty()) o.append(" {").append(lc.phase).push_back('}');
+  if (!lc.clas.empty()) o.append(" (").append(lc.clas).push_back(')');
+  const std::uint8_t *r = c.row(l);
+  const bool two = c.two_letter();
+  for (std::size_t k = 0; k < c.nind; ++k) {
+    if (two) {
+      if (k % 25 == 0)
+        o.push_back('\n');
+      else if (k % 5 == 0)
+        o.push_back(' ');
+      o.push_back(' ');
+    } else if (k % 50 == 0) {
+      o.append("\n  ");
+    } else if (k % 5 == 0) {
+      o.push_back(' ');
+    }
+    o.append(genotype_text(two, r[k]));
+  }
+  o.push_back('\n');
+}
+
+void put_top(std::string &o, const cross &c) {
+  auto put = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) o.append(c.top[i]).push_back('\n');
+  };
+  if (c.ids == c.ids_read) {
+    put(0, c.top.size());
+    return;
+  }
+  // the old block goes; the new one stands above the removals it already reflects
+  put(0, c.id_anchor);
+  for (std::size_t j = 0; j < c.ids.size(); ++j) o.append(id_line(j + 1, c.ids[j])).push_back('\n');
+  put(c.id_anchor, c.id_begin);
+  put(c.id_end, c.top.size());
+}
+
+// The whole file through `flush`, which takes the text made so far (about a megabyte at a time).
+template <class Flush>
+void emit(const cross &c, Flush flush) {
+  std::string o;
+  put_top(o, c);
+  o.append("name = ").append(c.popname).push_back('\n');
+  o.append("popt = ").append(pop_text(c.type, c.generation)).push_back('\n');
+  o.append("nloc = ").append(std::to_string(c.nloc())).push_back('\n');
+  o.append("nind = ").append(std::to_string(c.nind)).push_back('\n');
+  for (std::size_t l = 0; l < c.nloc(); ++l) {
+    put_record(o, c, l);
+    if (o.size() > (1u << 20)) {
+      flush(o);
+      o.clear();
+    }
+  }
+  for (const std::string &t : c.tail) o.append(t).push_back('\n');
+  flush(o);
+}
+
+}  // namespace
+
+void write_loc(output_file &out, const cross &c) {
+  emit(c, [&](const std::string &o) { out.write(o); });
+}
+
+std::string loc_text(const cross &c) {
+  std::string all;
+  emit(c, [&](const std::string &o) { all += o; });
+  return all;
+}
+
+std::string sorting_map_name(const cross &c) {
+  constexpr std::string_view start = "; map file for sorting:";
+  for (const std::string &t : c.top) {
+    std::string_view s = trim(t);
+    if (s.substr(0, start.size()) == start) return std::string(trim(s.substr(start.size())));
+  }
+  return "";
+}
+
+}  // namespace gx

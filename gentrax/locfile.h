@@ -1,0 +1,25 @@
+// The locus genotype file as gxdma writes it (and its ordinary layout in general): one reader
+// into the data model and one writer that gives the same bytes back for a file it read.
+#pragma once
+
+#include <string>
+
+#include "gentrax/io.h"
+#include "gentrax/model.h"
+
+namespace gx {
+
+// Reads a whole file; every fault of structure ends with an input_error naming file and line.
+cross read_loc(const std::string &path);
+cross read_loc(line_reader &in);
+
+// Writes the cross in gxdma's layout: the top comment lines (the ID block renewed when the
+// individuals changed), the four instructions, and every record with the lines before it.
+void write_loc(output_file &out, const cross &c);
+// The same into a string (tests, small files).
+std::string loc_text(const cross &c);
+
+// The name of the map file that gxdma sorted by ("; map file for sorting:   x.map"), or "".
+std::string sorting_map_name(const cross &c);
+
+}  // namespace gx
