@@ -14,8 +14,8 @@
 //              timeout=seconds     default 20
 // Expected results live in expected/<table>/<name>/: "stdout" (absent: empty) and
 // "files/", the files the run folder must hold afterwards. Input files that are not listed
-// there must be left unchanged; any other file is a failure. Standard error must stay
-// empty. In expected texts {{DATE}} matches the date line of a run and {{RUN}} the folder.
+// there must be left unchanged; any other file is a failure. Standard error must equal
+// "stderr" (absent: empty). In expected texts {{DATE}} matches the date line of a run and {{RUN}} the folder.
 // With GENTRAX_E2E_UPDATE=1 the runner writes what it saw into the expected folder
 // instead; such files prove nothing until checked line by line.
 #include <gtest/gtest.h>
@@ -432,6 +432,7 @@ void update_expected(const Case &c, const Outcome &o, const std::string &run,
   remove_tree(dir);
   make_dirs(dir);
   if (!o.out.empty()) write_file(dir + "/stdout", normalise(o.out, "{{DATE}}", run));
+  if (!o.err.empty()) write_file(dir + "/stderr", normalise(o.err, "{{DATE}}", run));
   std::vector<std::string> files;
   list_files(run, "", files);
   for (auto &f : files) {
@@ -462,7 +463,8 @@ void run_case(const Case &c) {
   std::ostringstream fail;
   if (o.timed_out) fail << "timed out after " << c.timeout << " s\n";
   if (o.status != c.status) fail << "exit status " << o.status << ", expected " << c.status << "\n";
-  if (!o.err.empty()) fail << "standard error not empty:\n" << o.err << "\n";
+  std::string want_err = read_file(dir + "/stderr");
+  fail << compare("stderr", want_err, normalise(o.err, want_err, run));
   std::string want_out = read_file(dir + "/stdout");
   fail << compare("stdout", want_out, normalise(o.out, want_out, run));
 
