@@ -14,6 +14,7 @@ struct errorlod_params {
   double error_prob = 0.01;  // probability that an observed genotype is wrong
   double lod = 3;            // points with a larger error LOD are removed
   map_function mapfn = map_function::haldane;
+  double spacing = 0;  // > 0: an assumed distance in cM between neighbouring loci, for files without positions
 };
 
 // Why the loci of g cannot be modelled ("" when they can): a population type without a model,
