@@ -20,13 +20,6 @@ namespace {
 
 constexpr double near_certain = 1e-12;  // error probability of the genotypes not judged
 
-std::string group_label(const group &g) {
-  if (g.unmapped) return "the unmapped loci";
-  if (!g.name.empty()) return "linkage group " + g.name;
-  if (g.number > 0) return "linkage group " + std::to_string(g.number);
-  return "the loci";
-}
-
 // Positions that give distances: all known, not all equal, and not the order-only map of a
 // cutter (0 for the first locus, 1 for every later one).
 bool has_distances(const cross &c, const group &g) {
@@ -147,19 +140,17 @@ std::string errorlod_unsupported(const cross &c, const group &g) { return errorl
 
 std::string errorlod_unsupported(const cross &c, const group &g, const errorlod_params &p) {
   if (g.count < 2) return "";  // nothing to compare with: no LODs, nothing removed
-  if (g.unmapped) return group_label(g) + " have no order on a map; the error-LOD method needs linkage groups";
+  if (g.unmapped) return "unmapped loci have no order on a map; the error-LOD method judges linkage groups only";
   if (!has_distances(c, g) && !(p.spacing > 0))
-    return group_label(g) +
-           " has no map distances (positions unknown, all equal, or only the locus order); give a map "
-           "with --map FILE or an assumed distance between neighbouring loci with --spacing CM";
+    return "no map distances (a position unknown, all positions equal, or only the order of the loci); "
+           "give a map with --map FILE, or an assumed distance between neighbouring loci with --spacing CM";
   if (c.type == pop::CP) {
     std::array<std::uint8_t, 10> m;
     bool any = false;
     for (std::size_t l = g.first; l < g.first + g.count && !any; ++l) any = cp_locus_masks(c.loci[l], m);
     if (!any)
-      return group_label(g) +
-             " has no locus with a segregation type and a phase ({00}, {01}, {10}, {11}, {-0}, {0-}, ...); "
-             "the error-LOD model of a CP family needs the linkage phases";
+      return "no locus with a segregation type and a linkage phase ({00}, {01}, {10}, {11}, {-0}, {0-}, ...); "
+             "the error-LOD model of a CP family needs the phases";
   }
   return "";
 }
@@ -182,6 +173,17 @@ void errorlod_group(const cross &c, const group &g, const errorlod_params &p, do
     ch.init = m.init;
     ch.masks.push_back(m.mask);
     f2_partial = m.f2_partial;
+    // DH and HAP: a locus of phase {1} is scored the other way round (its a is the b of the group)
+    if (c.type == pop::DH || c.type == pop::HAP) {
+      bool any = false;
+      for (std::size_t l = 0; l < n && !any; ++l) any = c.loci[g.first + l].phase == "1";
+      if (any) {
+        ch.per_locus = true;
+        ch.masks.assign(n, m.mask);
+        for (std::size_t l = 0; l < n; ++l)
+          if (c.loci[g.first + l].phase == "1") std::swap(ch.masks[l][g_a], ch.masks[l][g_b]);
+      }
+    }
   }
   fill_emissions(ch, f2_partial, p.error_prob, ch.em_judged, &ch.odds_factor);
   fill_emissions(ch, f2_partial, near_certain, ch.em_other, nullptr);

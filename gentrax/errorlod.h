@@ -20,9 +20,10 @@ struct errorlod_params {
 };
 
 // Why the loci of g cannot be modelled ("" when they can): a population type without a model,
-// loci without positions, ...
+// loci without positions, ... The text follows "linkage group 2: " in a message. This form knows
+// no --spacing: a group without distances is refused.
 std::string errorlod_unsupported(const cross &c, const group &g);
-// The same, knowing the parameters: with p.spacing > 0 a group without positions can be modelled.
+// The same, knowing the parameters: with p.spacing > 0 a group without distances can be modelled.
 std::string errorlod_unsupported(const cross &c, const group &g, const errorlod_params &p);
 
 // The error LOD of every observed genotype of group g into lod[(l - g.first) * c.nind + j];

@@ -325,7 +325,7 @@ TEST(GentraxErrorlod, GroupsThatCannotBeModelled) {
     EXPECT_EQ(why.empty(), k.distances) << why;
     if (!k.distances) {
       EXPECT_NE(why.find("--spacing"), std::string::npos) << why;
-      EXPECT_NE(why.find("linkage group 1"), std::string::npos) << why;
+      EXPECT_NE(why.find("--map FILE"), std::string::npos) << why;
       gx::errorlod_params p;
       p.spacing = 2;
       EXPECT_EQ(gx::errorlod_unsupported(c, g, p), "");
@@ -375,5 +375,26 @@ TEST(GentraxErrorlod, AWrongPointAmongCloseLociStandsOut) {
       EXPECT_LT(lod[l * 2 + 0], 0) << l;
     }
     EXPECT_LT(lod[l * 2 + 1], 3) << l;  // a crossover is no error
+  }
+}
+
+TEST(GentraxErrorlod, DhLocusOfPhaseOneIsReadTheOtherWayRound) {
+  gx::cross c = random_cross(gx::pop::DH, 8, 40, 9);
+  gx::cross turned = c;
+  for (std::size_t l : {2u, 5u}) {
+    turned.loci[l].phase = "1";
+    for (std::size_t j = 0; j < c.nind; ++j) {
+      std::uint8_t &g = turned.row(l)[j];
+      g = g == gx::g_a ? gx::g_b : g == gx::g_b ? gx::g_a : g;
+    }
+  }
+  std::vector<double> a = all_lods(c, {}), b = all_lods(turned, {});
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i])) {
+      EXPECT_TRUE(std::isnan(b[i])) << i;
+    } else {
+      EXPECT_EQ(a[i], b[i]) << i;
+    }
   }
 }
