@@ -25,8 +25,11 @@ for (ch in names(x$geno)) {
     name <- colnames(g$data)[m]
     writeLines(paste0(name, "  ", paste(ifelse(is.na(d), "-", letters[pmax(1, d)]), collapse = "")), dat)
     writeLines(sprintf("%s %.6f", name, g$map[m]), mp)
-    for (i in which(g$errors[, m] == 1 & !is.na(d)))
-      writeLines(sprintf("%s %d %s %s 1", name, i, letters[g$truegeno[i, m]], letters[d[i]]), tr)
+    # the true genotype is kept for RI crosses only; "?" where R/qtl does not keep it
+    for (i in which(g$errors[, m] == 1 & !is.na(d))) {
+      truth <- if (is.null(g$truegeno)) "?" else letters[g$truegeno[i, m]]
+      writeLines(sprintf("%s %d %s %s 1", name, i, truth, letters[d[i]]), tr)
+    }
   }
 }
 close(dat); close(mp); close(tr)
