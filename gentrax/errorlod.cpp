@@ -185,7 +185,9 @@ void errorlod_group(const cross &c, const group &g, const errorlod_params &p, do
       }
     }
   }
-  fill_emissions(ch, f2_partial, p.error_prob, ch.em_judged, &ch.odds_factor);
+  // as R/qtl: an error probability of 0 would divide 0 by 0, one above 1/2 means nothing
+  double e = std::isnan(p.error_prob) ? 0.01 : std::min(0.5, std::max(1e-50, p.error_prob));
+  fill_emissions(ch, f2_partial, e, ch.em_judged, &ch.odds_factor);
   fill_emissions(ch, f2_partial, near_certain, ch.em_other, nullptr);
   const int S = ch.nstates;
   ch.trans.resize((n - 1) * std::size_t(S * S));

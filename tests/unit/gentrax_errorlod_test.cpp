@@ -398,3 +398,25 @@ TEST(GentraxErrorlod, DhLocusOfPhaseOneIsReadTheOtherWayRound) {
     }
   }
 }
+
+TEST(GentraxErrorlod, TheErrorProbabilityCancels) {
+  // the judged point's own emission and the prior odds of an error cancel: only the other points
+  // count, so every P (0 and above 1/2 clamped) gives the same LODs
+  for (gx::pop type : {gx::pop::BC1, gx::pop::F2, gx::pop::CP}) {
+    gx::cross c = random_cross(type, 30, 20, 4);
+    gx::errorlod_params base;
+    std::vector<double> want = all_lods(c, base);
+    for (double e : {0.0, 1e-4, 0.2, 0.9}) {
+      gx::errorlod_params p;
+      p.error_prob = e;
+      std::vector<double> got = all_lods(c, p);
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        if (std::isnan(want[i])) {
+          EXPECT_TRUE(std::isnan(got[i]));
+        } else if (want[i] > -6) {
+          EXPECT_NEAR(got[i], want[i], 1e-6) << gx::pop_info(type).text << " P " << e << " point " << i;
+        }
+      }
+    }
+  }
+}
