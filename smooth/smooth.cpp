@@ -604,12 +604,8 @@ int run(int argc, char **argv) {
   if (variant.writes_scores)
     create_output(score_out, "Results.txt", place::create_scores, place::write_scores, place::close_scores);
   if (variant.writes_log) put_line(log_out, "SMOOTH input: " + base + "; threshold: " + threshold_text);
-  try {
-    copy_header();
-    smooth_loci();
-  } catch (const std::bad_alloc &) {
-    runtime_error(err_heap_overflow, place::write_memory);
-  }
+  copy_header();
+  smooth_loci();
   std::printf("\nNumber of data points removed: %lld\n", static_cast<long long>(removal_count));
   console_mid_line = false;
   close_output(score_out);
@@ -622,8 +618,16 @@ int run(int argc, char **argv) {
   return 0;
 }
 
+int main_run(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    runtime_error(err_heap_overflow, place::out_of_memory);
+  }
+}
+
 }  // namespace smooth
 
 #ifndef SMOOTH_NO_MAIN
-int main(int argc, char **argv) { return smooth::run(argc, argv); }
+int main(int argc, char **argv) { return smooth::main_run(argc, argv); }
 #endif

@@ -84,7 +84,7 @@ enum class place : std::uint32_t {
   write_clean = 0x0004'0010,
   write_log = 0x0004'0020,
   write_scores = 0x0004'0030,
-  write_memory = 0x0004'0040,  // short of memory while the output is formed
+  out_of_memory = 0x0004'0040,  // an allocation failed outside the window
   close_scores = 0x0005'0010,
   close_input = 0x0005'0020,
   close_clean = 0x0005'0030,
@@ -187,5 +187,6 @@ void smooth_loci();
 void put_score(std::string &out, double x);
 
 int run(int argc, char **argv);
+int main_run(int argc, char **argv);  // run, with a failed allocation reported as error 203
 
 }  // namespace smooth

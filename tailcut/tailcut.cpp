@@ -263,17 +263,21 @@ int run(int argc, char **argv) {
   std::string base = argv[1];
   open_log(base);
   create_map(base);
-  try {
-    cut_log(base);
-  } catch (const std::bad_alloc &) {
-    runtime_error(err_heap_overflow, place_map_memory);
-  }
+  cut_log(base);
   close_files();
   return 0;
+}
+
+int main_run(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    runtime_error(err_heap_overflow, place_out_of_memory);
+  }
 }
 
 }  // namespace tailcut
 
 #ifndef TAILCUT_NO_MAIN
-int main(int argc, char **argv) { return tailcut::run(argc, argv); }
+int main(int argc, char **argv) { return tailcut::main_run(argc, argv); }
 #endif

@@ -17,7 +17,7 @@ inline constexpr int err_too_many_open = 4;
 inline constexpr int err_access_denied = 5;
 inline constexpr int err_disk_read = 100;
 inline constexpr int err_disk_write = 101;
-inline constexpr int err_heap_overflow = 203;  // short of memory while the map is formed
+inline constexpr int err_heap_overflow = 203;  // short of memory
 
 // Where a failure happened, shown as segment:offset in the report; one per call site.
 struct place {
@@ -27,7 +27,7 @@ inline constexpr place place_open_log{0x0001, 0x00A2};
 inline constexpr place place_create_map{0x0001, 0x00C7};
 inline constexpr place place_read_log{0x0001, 0x0119};
 inline constexpr place place_write_map{0x0001, 0x0154};
-inline constexpr place place_map_memory{0x0001, 0x0170};
+inline constexpr place place_out_of_memory{0x0001, 0x0170};
 inline constexpr place place_close_log{0x0001, 0x01E3};
 inline constexpr place place_close_map{0x0001, 0x01F8};
 
@@ -81,5 +81,6 @@ void create_map(const std::string &base);
 void cut_log(const std::string &base);
 void close_files();
 int run(int argc, char **argv);
+int main_run(int argc, char **argv);  // run, with a failed allocation reported as error 203
 
 }  // namespace tailcut
