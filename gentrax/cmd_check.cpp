@@ -148,7 +148,7 @@ class checker {
         std::string text(genotype_text(false, code));
         std::size_t at = first_with(g, code);
         add(c_.loci[at].line, "locus \"" + c_.loci[at].name + "\" holds \"" + text + "\" (" + std::to_string(n) +
-                                  " points in linkage group " + group_label(g) + "): smooth gives \"" + text +
+                                  (n == 1 ? " point" : " points") + " in linkage group " + group_label(g) + "): smooth gives \"" + text +
                                   "\" no value, scores such a point with a value left from another locus and " +
                                   "never judges it on its own");
         reasons_[i].push_back("\"" + text + "\" has no value in smooth");
@@ -222,7 +222,7 @@ class checker {
   }
   std::size_t first_group_loci() const {
     for (const group &g : c_.groups)
-      if (g.count > 0) return g.count;
+      if (smoothed(g)) return g.count;
     return 0;
   }
   std::size_t first_with(const group &g, std::uint8_t code) const {

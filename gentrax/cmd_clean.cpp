@@ -67,8 +67,8 @@ void print_summary(std::FILE *to, const cross &c, const clean_result &r, const c
     row("all", all);
   }
   if (unmapped > 0)
-    std::fprintf(to, "%zu unmapped locus%s not smoothed: %s in no linkage group\n", unmapped,
-                 unmapped == 1 ? " is" : "es are", unmapped == 1 ? "it stands" : "they stand");
+    std::fprintf(to, "%zu unmapped %s not smoothed: %s in no linkage group\n", unmapped,
+                 unmapped == 1 ? "locus is" : "loci are", unmapped == 1 ? "it stands" : "they stand");
   if (groups == 0) std::fprintf(to, "the file holds no linkage group: nothing was smoothed\n");
 }
 

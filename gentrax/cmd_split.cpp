@@ -80,7 +80,8 @@ int cmd_split(int argc, char **argv) {
   }
   if (groups == 0) fail(name, 0, "holds no linkage group to split");
   make_folder(dir);
-  const std::string prefix = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + stem_of(in) + "_";
+  const std::string folder = dir == "." || dir.empty() ? "" : dir.back() == '/' ? dir : dir + "/";
+  const std::string prefix = folder + stem_of(in) + "_";
   std::set<std::string> used;
   for (const group &g : c.groups) {
     if (!smoothed(g)) continue;
@@ -94,8 +95,8 @@ int cmd_split(int argc, char **argv) {
                 group_label(g).c_str(), g.count, c.nind, base.c_str(), made ? "made empty" : "kept as it was");
   }
   if (unmapped > 0)
-    std::printf("%zu unmapped locus%s not written: smooth judges the loci of a linkage group\n", unmapped,
-                unmapped == 1 ? " is" : "es are");
+    std::printf("%zu unmapped %s not written: smooth judges the loci of a linkage group\n", unmapped,
+                unmapped == 1 ? "locus is" : "loci are");
   std::printf("run smooth on each in %s: smooth %s_<group> THRESHOLD\n", dir.c_str(), stem_of(in).c_str());
   return 0;
 }
