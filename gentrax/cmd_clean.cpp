@@ -96,8 +96,12 @@ int cmd_clean(int argc, char **argv) {
       ->check(CLI::IsMember({"haldane", "kosambi"}));
   app.add_option("--spacing", o.lod.spacing, "errorlod: cM between neighbouring loci for a file without positions")
       ->check(CLI::NonNegativeNumber);
+  std::string mating = "selfing";
+  app.add_option("--ri-mating", mating, "errorlod: RI lines made by selfing (default) or sib mating")
+      ->check(CLI::IsMember({"selfing", "sib"}));
   add_map_option(app, map);
   if (!parse_command_line(app, argc, argv)) return 0;
+  o.lod.ri_sib = mating == "sib";
 
   o.method = method == "smooth" ? clean_method::smooth : clean_method::errorlod;
   o.lod.mapfn = mapfn == "kosambi" ? map_function::kosambi : map_function::haldane;
@@ -122,7 +126,7 @@ int cmd_clean(int argc, char **argv) {
     load_positions(c, in, map);
     for (const group &g : c.groups) {
       if (!smoothed(g)) continue;
-      std::string why = errorlod_unsupported(c, g);
+      std::string why = errorlod_unsupported(c, g, o.lod);
       if (!why.empty()) fail(name + ": linkage group " + group_label(g) + ": " + why);
     }
   }
