@@ -25,7 +25,7 @@ struct clean_options {
   errorlod_params lod;          // errorlod: a point whose LOD exceeds lod.lod is removed
   unsigned threads = 1;
   bool scores = false;          // hand the rows of the score table to the sink
-  std::size_t block = 1024;     // loci of a group judged as one piece of work (smooth)
+  std::size_t block = 256;      // loci of a group judged as one piece of work (smooth)
 };
 
 struct group_summary {
