@@ -63,7 +63,7 @@ class judge {
       const std::uint8_t *geno = c_.row(l);
       const double *x = value_.data() + (l - p.from) * n;
       for (std::size_t j = 0; j < n; ++j) {
-        if (geno[j] == missing) continue;
+        if (geno[j] == missing || geno[j] == g_error) continue;  // not judged
         ++r->counts.points;
         // a score for the neighbourhood method, otherwise an error LOD; most points pass every limit
         const double s = smooth ? -x[j] : x[j];
