@@ -1,10 +1,12 @@
 #!/bin/sh
 # The benchmark command: builds the project, makes the data, times gxdma and smooth beside cat, PLINK 1.9 and R/qtl, writes bench/RESULTS.md.
 #
-#   sh bench/run.sh [--large] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
+#   sh bench/run.sh [--large] [--genome] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
 #                   [--no-quality] [--no-profile] [--sizes "2000 20000"] [--out FILE]
 #
-# --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --runs sets the
+# --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
+# gentrax clean on 10^6 loci x 500 individuals in 20 linkage groups (about 3 minutes and 8 GB of
+# disk more; by default the same rows run on 10^5 loci); --runs sets the
 # timed runs of the fast jobs (default 5), --slow-runs those of the R/qtl jobs (default 3). Each
 # job first runs once under GNU time, which checks that it works and measures its peak memory;
 # then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
@@ -22,6 +24,7 @@ T=$BUILD/tools
 RUNS=5
 SLOW_RUNS=3
 LARGE=0
+GENOME=0
 INSTALL=1
 PEERS=1
 QUALITY=1
@@ -38,6 +41,7 @@ die() {
 while [ $# -gt 0 ]; do
   case $1 in
     --large) LARGE=1 ;;
+    --genome) GENOME=1 ;;
     --runs) RUNS=$2; shift ;;
     --slow-runs) SLOW_RUNS=$2; shift ;;
     --no-install) INSTALL=0 ;;
@@ -115,7 +119,7 @@ build() {
   cmake -S "$ROOT" -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
     -DGENTRAX_TESTS=OFF >"$BUILD/build.log" 2>&1 || die "cmake failed, see $BUILD/build.log"
   cmake --build "$BUILD/project" -j "$JOBS" --target gxdma smooth smooth-fixed-count smooth-profile-only \
-    smooth-one-line >>"$BUILD/build.log" 2>&1 || die "build failed, see $BUILD/build.log"
+    smooth-one-line gentrax >>"$BUILD/build.log" 2>&1 || die "build failed, see $BUILD/build.log"
   cmake -S "$BENCH" -B "$BUILD/tools" -DCMAKE_BUILD_TYPE=Release >>"$BUILD/build.log" 2>&1 ||
     die "cmake of the bench tools failed, see $BUILD/build.log"
   cmake --build "$BUILD/tools" -j "$JOBS" >>"$BUILD/build.log" 2>&1 || die "build of the bench tools failed"
@@ -287,6 +291,36 @@ bench_scaling() {
     measure "pop.$p.gxdma_map" "$RUNS" "$d" "" "$B/gxdma i=x.dat m=x.map o=out/x.loc o s"
     note "pop.$p.report" "$(grep -c '^; indicated with' "$d/out/x.loc" 2>/dev/null)"
   done
+}
+
+# gentrax clean on a whole genome (DH, 500 individuals, 20 linkage groups of 150 cM, 1 % errors)
+# with its score table, beside smooth run on the 20 files of gentrax split one after another:
+# the same work, since each split file holds one group and smooth writes its score table too.
+bench_clean() {
+  n=$1
+  d=$DATA/genome$n
+  mkdir -p "$d/split"
+  if [ ! -f "$d/g.loc" ]; then
+    gen --pop DH --loci "$n" --ind 500 --groups 20 --errors 0.01 --bare --seed 16 --out "$d/g" --formats dat,map
+    (cd "$d" && "$B/gxdma" i=g.dat m=g.map o=g.loc o s >/dev/null 2>&1) || die "gxdma on $d/g.dat failed"
+    rm -f "$d/g.dat"
+  fi
+  (cd "$d" && "$B/gentrax" split g.loc -d split >/dev/null) || die "gentrax split on $d/g.loc failed"
+  printf 'for f in *.LOC; do : > "${f%%.LOC}.SML"; "%s" "${f%%.LOC}" 0.9 > /dev/null || exit 1; done\n' "$B/smooth" \
+    >"$d/split/all.sh"
+  r=$(runs_for "$n")
+  [ "$n" -ge 1000000 ] && r=3
+  say "gentrax clean, $n loci x 500 DH individuals in 20 linkage groups"
+  measure "clean.$n.gentrax" "$r" "$d" "" "$B/gentrax clean g.loc -t 0.9 -j 8 -o out.loc --scores out.scores.tsv"
+  measure "clean.$n.gentrax_noscores" "$r" "$d" "" "$B/gentrax clean g.loc -t 0.9 -j 8 -o out.loc"
+  measure "clean.$n.smooth20" "$r" "$d/split" "" "sh all.sh"
+  # the same removals: every split file's log against the removal table
+  (cd "$d" && "$B/gentrax" clean g.loc -t 0.9 -j 8 -o out.loc --removed out.removed.tsv >/dev/null 2>&1)
+  mine=$(tail -n +2 "$d/out.removed.tsv" 2>/dev/null | awk -F'\t' '{print $2, $4}' | sort | md5sum)
+  theirs=$(cd "$d/split" && for f in *.SML; do tail -n +2 "$f" | tr -d '\r'; done | awk '{n = $0; sub(/ +[0-9]+$/, "", n);
+    i = substr($0, length(n) + 1); gsub(/ /, "", i); print n, i}' | sort | md5sum)
+  if [ "$mine" = "$theirs" ]; then note "clean.$n.same" "same"; else note "clean.$n.same" "differs"; fi
+  rm -f "$d/out.loc" "$d/out.scores.tsv" "$d/split/"*.PRO "$d/split/Results.txt"
 }
 
 # ---------------------------------------------------------------- quality of smooth's removals
@@ -780,6 +814,34 @@ report() {
   fi
 }
 
+report_clean() {
+  n=$CLEAN_SIZE
+  say ""
+  say "## gentrax clean: a whole genome at once"
+  say ""
+  say "DH, 500 individuals, $n loci in 20 linkage groups of 150 cM, 1 % errors, threshold 0.9."
+  say "\"gentrax clean\" reads the whole file gxdma wrote and writes the cleaned file and the score"
+  say "table on 8 threads; \"smooth, 20 files\" runs smooth on the files of \`gentrax split\` one after"
+  say "another (each writes its cleaned file, log and score table)."
+  say ""
+  say "| job | median s | min–max s | runs | CPU s | peak MiB | × smooth |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
+  row "gentrax clean -j 8 --scores" "clean.$n.gentrax" "clean.$n.smooth20"
+  row "gentrax clean -j 8, no score table" "clean.$n.gentrax_noscores" "clean.$n.smooth20"
+  row "smooth, 20 files one after another" "clean.$n.smooth20" "clean.$n.smooth20"
+  v=$(ratio "$(field "clean.$n.smooth20" 2)" "$(field "clean.$n.gentrax" 2)")
+  peak=$(field "clean.$n.gentrax" 5)
+  # the cross once (a byte per genotype, about 300 bytes per locus), the removals, and the pieces
+  # that 8 threads hold (two each of 256 loci x 500 values, scratch and score text: 24 bytes a point)
+  limit=$(awk -v n="$n" 'BEGIN {printf "%.0f", (n * 500 + n * 300 + 16 * 256 * 500 * 24 + 64 * 1048576) / 1024}')
+  say ""
+  say "| target | measured | verdict |"
+  say "|---|---|---|"
+  say "| gentrax clean -j 8 --scores ≥ 5 × faster than smooth on the 20 split files | $v times | $(verdict "$v" 5 ge) |"
+  say "| its memory: the cross once, two pieces of 256 loci per thread (≤ $(mib "$limit") MiB) | $(mib "$peak") MiB | $(verdict "${peak:--}" "$limit" le) |"
+  say "| the same removals as smooth's logs | $(noted "clean.$n.same") | |"
+}
+
 # ---------------------------------------------------------------- the run
 
 mkdir -p "$BUILD" "$DATA"
@@ -793,6 +855,9 @@ for n in $SIZES; do
   bench_smoothing "$n"
 done
 bench_scaling
+CLEAN_SIZE=100000
+[ "$GENOME" = 1 ] && CLEAN_SIZE=1000000
+bench_clean "$CLEAN_SIZE"
 if [ "$QUALITY" = 1 ]; then
   quality dense 1000
   quality sparse 300
@@ -804,6 +869,7 @@ NOTES=""
 [ -f "$OUT" ] && NOTES=$(sed -n '/^<!-- notes below are kept by run.sh -->$/,$p' "$OUT")
 {
   report
+  report_clean
   report_errorlod
   say ""
   if [ -n "$NOTES" ]; then say "$NOTES"; else say "<!-- notes below are kept by run.sh -->"; fi

@@ -54,6 +54,8 @@ class judge {
     else
       errorlod_group(c_, g, o_.lod, value_.data());
     const auto &limits = smooth ? summary_thresholds : summary_lods;
+    const double limit = smooth ? o_.threshold : o_.lod.lod;
+    const double low = std::min(limit, *std::min_element(limits.begin(), limits.end()));
     const std::uint8_t missing = c_.missing();
     r->counts.loci = p.to - p.from;
     const std::string label = o_.scores ? group_label(g) : std::string();
@@ -61,13 +63,13 @@ class judge {
       const std::uint8_t *geno = c_.row(l);
       const double *x = value_.data() + (l - p.from) * n;
       for (std::size_t j = 0; j < n; ++j) {
-        if (geno[j] == missing) continue;
+        if (geno[j] == missing || geno[j] == g_error) continue;  // not judged
         ++r->counts.points;
-        const double s = x[j];
-        if (std::isnan(s)) continue;
-        for (std::size_t k = 0; k < limits.size(); ++k)
-          r->counts.would[k] += smooth ? s < -limits[k] : s > limits[k];
-        if (smooth ? s < -o_.threshold : s > o_.lod.lod) r->removed.push_back({l, j, geno[j], s});
+        // a score for the neighbourhood method, otherwise an error LOD; most points pass every limit
+        const double s = smooth ? -x[j] : x[j];
+        if (!(s > low)) continue;
+        for (std::size_t k = 0; k < limits.size(); ++k) r->counts.would[k] += s > limits[k];
+        if (s > limit) r->removed.push_back({l, j, geno[j], x[j]});
       }
       if (o_.scores) put_score_row(r->rows, label, c_.loci[l].name, x, n);
     }

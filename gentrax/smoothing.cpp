@@ -2,6 +2,7 @@
 #include "gentrax/smoothing.h"
 
 #include <algorithm>
+#include <array>
 
 #include "nbscore/nbscore.h"
 
@@ -11,16 +12,22 @@ namespace {
 
 constexpr char refer[] = "; use --method errorlod, which judges every genotype class along the map";
 
-// The first locus of a linkage group holding `code`, or c.nloc().
-std::size_t first_holding(const cross &c, std::uint8_t code) {
+// For each one-letter code the first locus of a linkage group that holds it (c.nloc() for none),
+// in one pass over the genotypes.
+std::array<std::size_t, 256> first_loci(const cross &c) {
+  std::array<std::size_t, 256> at;
+  at.fill(c.nloc());
   for (const group &g : c.groups) {
     if (!smoothed(g)) continue;
     for (std::size_t l = g.first; l < g.first + g.count; ++l) {
+      bool seen[256] = {};
       const std::uint8_t *r = c.row(l);
-      if (std::find(r, r + c.nind, code) != r + c.nind) return l;
+      for (std::size_t j = 0; j < c.nind; ++j) seen[r[j]] = true;
+      for (int k = 0; k < 256; ++k)
+        if (seen[k] && at[std::size_t(k)] > l) at[std::size_t(k)] = l;
     }
   }
-  return c.nloc();
+  return at;
 }
 
 std::string holds(const cross &c, const std::string &file, std::size_t l, std::uint8_t code) {
@@ -38,8 +45,7 @@ value_coding coding_of(const cross &c, const std::string &file) {
                 ") has more than two genotype classes; the neighbourhood score is defined for two only" + refer;
     return v;
   }
-  std::size_t at[5];
-  for (std::uint8_t k = 0; k < 5; ++k) at[k] = first_holding(c, k);
+  const std::array<std::size_t, 256> at = first_loci(c);
   const std::size_t none = c.nloc();
   auto refuse = [&](std::uint8_t code, const std::string &classes) {
     v.why_not = holds(c, file, at[code], code) + " in a population of type " + type + ", whose genotypes are " +
@@ -83,10 +89,13 @@ void score_loci(const cross &c, const value_coding &v, const group &g, std::size
   rows.assign(span * n, 0.0);
   sum.resize(2 * n);
   const std::size_t lo = std::max(from, g.first + reach) - reach, hi = std::min(to + reach, g.first + g.count);
+  double value[256] = {};
+  value[v.plus] = 1.0;
+  value[v.minus] = -1.0;
   for (std::size_t l = lo; l < hi; ++l) {
     const std::uint8_t *r = c.row(l);
     double *out = rows.data() + (l + reach - from) * n;
-    for (std::size_t j = 0; j < n; ++j) out[j] = r[j] == v.plus ? 1.0 : r[j] == v.minus ? -1.0 : 0.0;
+    for (std::size_t j = 0; j < n; ++j) out[j] = value[r[j]];
   }
   const double *ptr[2 * nbscore::reach + 1];
   for (std::size_t l = from; l < to; ++l) {
