@@ -1,0 +1,406 @@
+// Counts, tests and comparisons of gentrax stats (and of filter and plot qc, which use them).
+#include "gentrax/stats.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+
+namespace gx {
+
+class_set genotype_classes(const cross &c) {
+  class_set s;
+  if (c.two_letter()) {
+    for (std::uint8_t k : {0, 1, 2, 3, 4, 5, 6, 7, 8}) {
+      s.codes.push_back(k);
+      s.names.emplace_back(genotype_text(true, k));
+    }
+  } else {
+    for (std::uint8_t k : {g_a, g_h, g_b, g_c, g_d}) {
+      s.codes.push_back(k);
+      s.names.emplace_back(genotype_text(false, k));
+    }
+  }
+  return s;
+}
+
+// --- the chi-square distribution ---
+
+// Regularized upper incomplete gamma function Q(a, x), by its series below a + 1 and its
+// continued fraction above.
+static double gamma_q(double a, double x) {
+  if (x <= 0) return 1.0;
+  const double lg = std::lgamma(a);
+  if (x < a + 1) {
+    double term = 1.0 / a, sum = term, ap = a;
+    for (int n = 0; n < 100000; ++n) {
+      ap += 1;
+      term *= x / ap;
+      sum += term;
+      if (std::fabs(term) < std::fabs(sum) * 1e-16) break;
+    }
+    double lower = sum * std::exp(-x + a * std::log(x) - lg);
+    return 1.0 - lower;
+  }
+  const double tiny = 1e-300;
+  double b = x + 1 - a, cc = 1 / tiny, d = 1 / b, h = d;
+  for (int i = 1; i < 100000; ++i) {
+    double an = -i * (i - a);
+    b += 2;
+    d = an * d + b;
+    if (std::fabs(d) < tiny) d = tiny;
+    cc = b + an / cc;
+    if (std::fabs(cc) < tiny) cc = tiny;
+    d = 1 / d;
+    double del = d * cc;
+    h *= del;
+    if (std::fabs(del - 1) < 1e-16) break;
+  }
+  return std::exp(-x + a * std::log(x) - lg) * h;
+}
+
+double chisq_upper(double x, int df) {
+  if (df <= 0 || std::isnan(x)) return NAN;
+  if (x <= 0) return 1.0;
+  if (df == 1) return std::erfc(std::sqrt(x / 2));
+  if (df == 2) return std::exp(-x / 2);
+  return gamma_q(df / 2.0, x / 2);
+}
+
+void goodness_of_fit(const std::vector<long> &counts, const std::vector<double> &ratio, double &chisq,
+                     int &df, double &p) {
+  double n = 0, rsum = 0;
+  for (long k : counts) n += double(k);
+  for (double r : ratio) rsum += r;
+  df = int(counts.size()) - 1;
+  if (n <= 0 || df <= 0) {
+    chisq = p = NAN;
+    return;
+  }
+  chisq = 0;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    double e = n * ratio[i] / rsum;
+    double d = double(counts[i]) - e;
+    chisq += d * d / e;
+  }
+  p = chisq_upper(chisq, df);
+}
+
+// --- per locus ---
+
+static std::string lower(std::string s) {
+  for (char &ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+locus_stats count_locus(const cross &c, std::size_t l) {
+  locus_stats s;
+  const std::uint8_t *r = c.row(l);
+  const std::uint8_t miss = c.missing();
+  for (std::size_t j = 0; j < c.nind; ++j) {
+    std::uint8_t g = r[j];
+    if (g == miss) {
+      ++s.missing;
+    } else if (g == g_error || g >= 10) {
+      ++s.missing;
+      ++s.erroneous;
+    } else {
+      ++s.count[g];
+      ++s.typed;
+    }
+  }
+  std::vector<double> ratio;
+  auto test = [&](std::initializer_list<std::uint8_t> codes, std::initializer_list<double> r, const char *text) {
+    s.tested.assign(codes);
+    ratio.assign(r);
+    s.ratio = text;
+  };
+  if (c.two_letter()) {
+    std::string seg = lower(c.loci[l].seg);
+    if (seg == "abxab")
+      test({0, 1, 2}, {1, 2, 1}, "1:2:1");
+    else if (seg == "aaxab" || seg == "abxaa")
+      test({0, 1}, {1, 1}, "1:1");
+    else if (seg == "abxac")
+      test({0, 1, 5, 7}, {1, 1, 1, 1}, "1:1:1:1");
+    else if (seg == "abxcd")
+      test({5, 6, 7, 8}, {1, 1, 1, 1}, "1:1:1:1");
+  } else {
+    const auto &n = s.count;
+    switch (c.type) {
+      case pop::F2:
+      case pop::IM:
+        if (n[g_h] == 0 && n[g_c] > 0 && n[g_d] == 0 && n[g_b] == 0)
+          test({g_a, g_c}, {1, 3}, "1:3");
+        else if (n[g_h] == 0 && n[g_d] > 0 && n[g_c] == 0 && n[g_a] == 0)
+          test({g_b, g_d}, {1, 3}, "1:3");
+        else
+          test({g_a, g_h, g_b}, {1, 2, 1}, "1:2:1");
+        break;
+      case pop::BC1:
+        test({g_a, g_h}, {1, 1}, "1:1");
+        break;
+      default:
+        test({g_a, g_b}, {1, 1}, "1:1");
+        break;
+    }
+  }
+  if (!s.tested.empty()) {
+    std::vector<long> counts;
+    for (std::uint8_t k : s.tested) counts.push_back(s.count[k]);
+    goodness_of_fit(counts, ratio, s.chisq, s.df, s.p);
+    if (std::isnan(s.p)) s.df = 0;
+  }
+  return s;
+}
+
+// --- per individual ---
+
+bool counts_crossovers(const cross &c) { return !c.two_letter(); }
+
+namespace {
+
+// The states a genotype allows, as a bit mask of 0 (a), 1 (h), 2 (b); 0 for none (missing).
+struct xo_rules {
+  std::uint8_t mask[256] = {};
+  bool f2 = false;  // three states at distances |s - t|; else two states at distance 1
+};
+
+xo_rules rules_for(pop type) {
+  xo_rules r;
+  switch (type) {
+    case pop::F2:
+    case pop::IM:
+      r.f2 = true;
+      r.mask[g_a] = 1;
+      r.mask[g_h] = 2;
+      r.mask[g_b] = 4;
+      r.mask[g_c] = 2 | 4;  // not a
+      r.mask[g_d] = 1 | 2;  // not b
+      break;
+    case pop::BC1:
+      r.mask[g_a] = 1;
+      r.mask[g_h] = 2;
+      break;
+    default:
+      r.mask[g_a] = 1;
+      r.mask[g_b] = 4;
+      break;
+  }
+  return r;
+}
+
+constexpr int xo_inf = INT_MAX / 4;
+
+// One step of the least-crossover recursion: the costs of ending in each state after an
+// observation that allows the states of `mask`.
+inline void xo_step(const xo_rules &r, int cost[3], bool &started, std::uint8_t mask) {
+  if (!mask) return;
+  int next[3];
+  for (int t = 0; t < 3; ++t) {
+    if (!(mask >> t & 1)) {
+      next[t] = xo_inf;
+      continue;
+    }
+    if (!started) {
+      next[t] = 0;
+      continue;
+    }
+    int best = xo_inf;
+    for (int s = 0; s < 3; ++s) {
+      if (cost[s] >= xo_inf) continue;
+      int d = r.f2 ? std::abs(s - t) : (s != t);
+      best = std::min(best, cost[s] + d);
+    }
+    next[t] = best;
+  }
+  std::memcpy(cost, next, sizeof next);
+  started = true;
+}
+
+inline long xo_result(const int cost[3], bool started) {
+  if (!started) return 0;
+  return std::min({cost[0], cost[1], cost[2]});
+}
+
+}  // namespace
+
+long obligate_crossovers(pop type, const std::uint8_t *codes, std::size_t n, std::size_t stride) {
+  xo_rules r = rules_for(type);
+  int cost[3] = {xo_inf, xo_inf, xo_inf};
+  bool started = false;
+  for (std::size_t i = 0; i < n; ++i) xo_step(r, cost, started, r.mask[codes[i * stride]]);
+  return xo_result(cost, started);
+}
+
+std::vector<individual_stats> count_individuals(const cross &c, unsigned threads) {
+  const std::size_t nind = c.nind, ng = c.groups.size();
+  std::vector<individual_stats> out(nind);
+  const bool xo = counts_crossovers(c);
+  const bool two = c.two_letter();
+  const std::uint8_t miss = c.missing();
+  const xo_rules rules = rules_for(c.type);
+  for (auto &s : out) s.crossovers.assign(ng, -1);
+  // het / homo by code
+  std::uint8_t kind[256] = {};  // 1 het, 2 homo
+  if (two) {
+    kind[0] = kind[2] = 2;
+    kind[1] = kind[5] = kind[6] = kind[7] = kind[8] = 1;
+  } else {
+    kind[g_a] = kind[g_b] = 2;
+    kind[g_h] = 1;
+  }
+  auto work = [&](std::size_t from, std::size_t to) {
+    std::vector<int> cost(3 * (to - from));
+    std::vector<char> started(to - from);
+    for (std::size_t g = 0; g < ng; ++g) {
+      const group &gr = c.groups[g];
+      const bool count_xo = xo && !gr.unmapped;
+      std::fill(cost.begin(), cost.end(), xo_inf);
+      std::fill(started.begin(), started.end(), 0);
+      for (std::size_t l = gr.first; l < gr.first + gr.count; ++l) {
+        const std::uint8_t *r = c.row(l);
+        for (std::size_t j = from; j < to; ++j) {
+          std::uint8_t v = r[j];
+          individual_stats &s = out[j];
+          if (v == miss || v == g_error || v >= 10) {
+            ++s.missing;
+            continue;
+          }
+          ++s.typed;
+          if (kind[v] == 1) ++s.het;
+          if (kind[v] == 2) ++s.homo;
+          if (count_xo) {
+            bool st = started[j - from];
+            xo_step(rules, &cost[3 * (j - from)], st, rules.mask[v]);
+            started[j - from] = st;
+          }
+        }
+      }
+      if (count_xo)
+        for (std::size_t j = from; j < to; ++j) {
+          long n = xo_result(&cost[3 * (j - from)], started[j - from]);
+          out[j].crossovers[g] = n;
+          out[j].total_crossovers += n;
+        }
+    }
+  };
+  if (threads <= 1 || nind < 64) {
+    work(0, nind);
+  } else {
+    std::vector<std::thread> pool;
+    std::size_t per = (nind + threads - 1) / threads;
+    for (std::size_t from = 0; from < nind; from += per) pool.emplace_back(work, from, std::min(nind, from + per));
+    for (auto &t : pool) t.join();
+  }
+  return out;
+}
+
+// --- pairs of individuals ---
+
+std::vector<individual_pair> similar_individuals(const cross &c, double min_share, unsigned threads) {
+  const std::size_t nind = c.nind, nloc = c.nloc();
+  const std::size_t words = (nloc + 63) / 64;
+  class_set cls = genotype_classes(c);
+  // the classes that occur, each a bit set over the loci per individual
+  std::vector<std::uint8_t> used;
+  {
+    bool seen[256] = {};
+    for (std::uint8_t v : c.geno) seen[v] = true;
+    for (std::uint8_t k : cls.codes)
+      if (seen[k]) used.push_back(k);
+  }
+  const std::size_t nk = used.size();
+  std::uint8_t slot[256];
+  std::memset(slot, 0xff, sizeof slot);
+  for (std::size_t k = 0; k < nk; ++k) slot[used[k]] = std::uint8_t(k);
+  // layout: individual, then class, then word; class nk is "typed"
+  const std::size_t per_ind = (nk + 1) * words;
+  std::vector<std::uint64_t> bits(nind * per_ind);
+  for (std::size_t l = 0; l < nloc; ++l) {
+    const std::uint8_t *r = c.row(l);
+    const std::size_t w = l / 64;
+    const std::uint64_t b = std::uint64_t(1) << (l % 64);
+    for (std::size_t j = 0; j < nind; ++j) {
+      std::uint8_t k = slot[r[j]];
+      if (k == 0xff) continue;
+      std::uint64_t *p = &bits[j * per_ind];
+      p[k * words + w] |= b;
+      p[nk * words + w] |= b;
+    }
+  }
+  std::vector<std::vector<individual_pair>> found(std::max(1u, threads));
+  auto work = [&](unsigned t) {
+    for (std::size_t i = t; i < nind; i += found.size()) {
+      const std::uint64_t *a = &bits[i * per_ind];
+      for (std::size_t j = i + 1; j < nind; ++j) {
+        const std::uint64_t *b = &bits[j * per_ind];
+        long both = 0, agree = 0;
+        for (std::size_t w = 0; w < words; ++w) both += __builtin_popcountll(a[nk * words + w] & b[nk * words + w]);
+        if (both == 0) continue;
+        for (std::size_t k = 0; k < nk; ++k)
+          for (std::size_t w = 0; w < words; ++w) agree += __builtin_popcountll(a[k * words + w] & b[k * words + w]);
+        if (double(agree) > min_share * double(both)) found[t].push_back({i, j, both, agree});
+      }
+    }
+  };
+  if (found.size() == 1) {
+    work(0);
+  } else {
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < found.size(); ++t) pool.emplace_back(work, t);
+    for (auto &th : pool) th.join();
+  }
+  std::vector<individual_pair> all;
+  for (auto &f : found) all.insert(all.end(), f.begin(), f.end());
+  std::sort(all.begin(), all.end(), [](const individual_pair &x, const individual_pair &y) {
+    return x.first != y.first ? x.first < y.first : x.second < y.second;
+  });
+  return all;
+}
+
+// --- identical loci ---
+
+std::vector<std::vector<std::size_t>> identical_loci(const cross &c) {
+  const std::size_t n = c.nind;
+  auto hash_row = [&](std::size_t l) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    const std::uint8_t *r = c.row(l);
+    for (std::size_t j = 0; j < n; ++j) h = (h ^ r[j]) * 1099511628211ull;
+    return h;
+  };
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_hash;  // hash -> set indices
+  std::vector<std::vector<std::size_t>> sets;
+  by_hash.reserve(c.nloc());
+  for (std::size_t l = 0; l < c.nloc(); ++l) {
+    auto &cands = by_hash[hash_row(l)];
+    bool placed = false;
+    for (std::size_t s : cands)
+      if (!std::memcmp(c.row(sets[s][0]), c.row(l), n)) {
+        sets[s].push_back(l);
+        placed = true;
+        break;
+      }
+    if (!placed) {
+      cands.push_back(sets.size());
+      sets.push_back({l});
+    }
+  }
+  std::vector<std::vector<std::size_t>> out;
+  for (auto &s : sets)
+    if (s.size() > 1) out.push_back(std::move(s));
+  return out;
+}
+
+std::string group_label(const cross &c, int g) {
+  if (g < 0 || std::size_t(g) >= c.groups.size()) return "";
+  const group &gr = c.groups[std::size_t(g)];
+  if (gr.unmapped) return "unmapped";
+  if (!gr.name.empty()) return gr.name;
+  return std::to_string(gr.number);
+}
+
+}  // namespace gx
