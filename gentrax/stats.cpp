@@ -96,6 +96,52 @@ static std::string lower(std::string s) {
   return s;
 }
 
+// The 1:2:1 test of an F2 locus where some individuals are scored only as "not b" (d) or "not a"
+// (c): the shares of individuals scored fully, as d and as c are fitted by EM under 1:2:1, and
+// the five classes are compared with what that fit expects (2 degrees of freedom).
+static void partly_known_test(long a, long h, long b, long d, long c, double &chisq, double &p) {
+  const double dat[5] = {double(a), double(h), double(b), double(d), double(c)};
+  const double n = dat[0] + dat[1] + dat[2] + dat[3] + dat[4];
+  auto probs = [](const double g[3], double q[5]) {
+    q[0] = 0.25 * (1 - g[1]);
+    q[1] = 0.5 * g[0];
+    q[2] = 0.25 * (1 - g[2]);
+    q[3] = 0.75 * g[1];
+    q[4] = 0.75 * g[2];
+  };
+  auto loglik = [&](const double g[3]) {
+    double q[5], ll = 0;
+    probs(g, q);
+    for (int i = 0; i < 5; ++i) {
+      if (dat[i] <= 0) continue;
+      if (q[i] <= 0) return -HUGE_VAL;
+      ll += dat[i] * std::log(q[i]);
+    }
+    return ll;
+  };
+  double g[3] = {(dat[0] + dat[1] + dat[2]) / n, dat[3] / n, dat[4] / n}, next[3];
+  double ll = loglik(g);
+  for (int it = 0; it < 10000; ++it) {
+    double za = g[0] + g[2] > 0 ? dat[0] * g[2] / (g[0] + g[2]) : 0;
+    double zb = g[0] + g[1] > 0 ? dat[2] * g[1] / (g[0] + g[1]) : 0;
+    next[0] = (dat[0] + dat[1] + dat[2] - za - zb) / n;
+    next[1] = (dat[3] + zb) / n;
+    next[2] = (dat[4] + za) / n;
+    double nll = loglik(next);
+    std::memcpy(g, next, sizeof g);
+    if (std::fabs(ll - nll) < 1e-6) break;
+    ll = nll;
+  }
+  double q[5];
+  probs(g, q);
+  chisq = 0;
+  for (int i = 0; i < 5; ++i) {
+    double e = q[i] * n;
+    if (e > 0) chisq += (dat[i] - e) * (dat[i] - e) / e;
+  }
+  p = chisq_upper(chisq, 2);
+}
+
 locus_stats count_locus(const cross &c, std::size_t l) {
   locus_stats s;
   const std::uint8_t *r = c.row(l);
@@ -137,8 +183,15 @@ locus_stats count_locus(const cross &c, std::size_t l) {
           test({g_a, g_c}, {1, 3}, "1:3");
         else if (n[g_h] == 0 && n[g_d] > 0 && n[g_c] == 0 && n[g_a] == 0)
           test({g_b, g_d}, {1, 3}, "1:3");
-        else
+        else if (n[g_c] == 0 && n[g_d] == 0)
           test({g_a, g_h, g_b}, {1, 2, 1}, "1:2:1");
+        else {
+          s.ratio = "1:2:1";
+          s.tested = {g_a, g_h, g_b, g_d, g_c};
+          partly_known_test(n[g_a], n[g_h], n[g_b], n[g_d], n[g_c], s.chisq, s.p);
+          s.df = 2;
+          return s;
+        }
         break;
       case pop::BC1:
         test({g_a, g_h}, {1, 1}, "1:1");

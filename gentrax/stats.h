@@ -40,7 +40,8 @@ void goodness_of_fit(const std::vector<long> &counts, const std::vector<double> 
 
 // Counts and the distortion test of one locus. The ratio follows the population type (and for
 // CP the segregation type): 1:2:1 of a, h, b for F2 and IM; 1:3 of a to c (or b to d) for an F2
-// locus with dominant scores and no h; 1:1 of a, h for BC1 and of a, b for RI, DH and haploids;
+// locus with dominant scores and no h (a and c only, or b and d only), and where full and
+// dominant scores are mixed, 1:2:1 fitted by EM to the shares scored each way (5 classes, 2 df); 1:1 of a, h for BC1 and of a, b for RI, DH and haploids;
 // CP: abxab 1:2:1 of aa, ab, bb; aaxab and abxaa 1:1 of aa, ab; abxac 1:1:1:1 of aa, ab, ac, bc;
 // abxcd 1:1:1:1 of ac, ad, bc, bd.
 locus_stats count_locus(const cross &c, std::size_t l);
