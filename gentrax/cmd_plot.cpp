@@ -167,7 +167,7 @@ int cmd_plot(int argc, char **argv) {
                       "  qc      missing shares, segregation distortion and crossovers\n"
                       "  scores  the distribution of the neighbourhood scores and the threshold\n";
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    if (argc < 2) throw usage_error(std::string("which picture? geno, qc or scores\n") + kinds);
+    if (argc < 2) throw usage_error("which picture? geno, qc or scores");
     std::printf("Pictures of the genotypes, the quality and the scores (PNG, SVG or PDF by the output's name)\n"
                 "Usage: gentrax plot geno|qc|scores [OPTIONS] INPUT -o OUT.png|OUT.svg|OUT.pdf\n\n%s\n"
                 "'gentrax plot <picture> --help' gives the options of each.\n",

@@ -158,8 +158,26 @@ double canvas::text_width(const std::string &s, double size, bool bold) {
   return e.x_advance;
 }
 
-void canvas::image(const raster &r, double x, double y, double w, double h) {
-  if (r.width <= 0 || r.height <= 0) return;
+void canvas::image(const raster &given, double x, double y, double w, double h) {
+  if (given.width <= 0 || given.height <= 0) return;
+  // SVG viewers smooth a scaled image whatever it asks for: the vector forms get the raster
+  // already blown up to the pixels it covers, each of its pixels a sharp block
+  raster big;
+  const raster *rp = &given;
+  const int bw = int(std::lround(w)), bh = int(std::lround(h));
+  if (form_ != image_format::png && (bw > given.width || bh > given.height) && bw > 0 && bh > 0) {
+    big.width = bw;
+    big.height = bh;
+    big.pixels.resize(std::size_t(bw) * std::size_t(bh));
+    for (int row = 0; row < bh; ++row) {
+      const std::uint32_t *src =
+          &given.pixels[std::size_t(row) * std::size_t(given.height) / std::size_t(bh) * std::size_t(given.width)];
+      std::uint32_t *dst = &big.pixels[std::size_t(row) * std::size_t(bw)];
+      for (int col = 0; col < bw; ++col) dst[col] = src[std::size_t(col) * std::size_t(given.width) / std::size_t(bw)];
+    }
+    rp = &big;
+  }
+  const raster &r = *rp;
   cairo_surface_t *img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
   cairo_surface_flush(img);
   unsigned char *data = cairo_image_surface_get_data(img);

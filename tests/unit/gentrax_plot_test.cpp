@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -178,8 +179,13 @@ TEST(GentraxPlot, SvgAndPdfRenderLikeThePng) {
       std::size_t l, j;
       gx::rgb want;
     } cells[] = {{0, 0, blue}, {0, 3, gx::hex(0xC8C8C8)}, {2, 1, black}, {1, 2, reddish_purple}, {3, 0, bluish_green}};
-    for (const auto &cell : cells)
+    for (const auto &cell : cells) {
       EXPECT_LE(distance(png_pixel(s, f.x(cell.l), f.y(cell.j)), cell.want), 12) << cell.l << "," << cell.j;
+      // sharp blocks: two pixels inside the cell's corner it has its colour still, not a blend
+      int x0 = int(std::ceil(f.g.x + f.g.w * double(cell.l) / double(f.nloc))) + 2;
+      int y0 = int(std::ceil(f.g.y + f.g.h * double(cell.j) / double(f.nind))) + 2;
+      EXPECT_LE(distance(png_pixel(s, x0, y0), cell.want), 12) << "corner of " << cell.l << "," << cell.j;
+    }
     cairo_surface_destroy(s);
   }
   for (const auto &p : {svg, pdf, from_svg, fs::path(from_pdf.string() + ".png")}) fs::remove(p);
