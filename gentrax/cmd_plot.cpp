@@ -127,8 +127,7 @@ int plot_qc(int argc, char **argv) {
   image_format form = format_of(o.out);
   int w = parse_size(o.width, "--width"), h = parse_size(o.height, "--height");
   cross c = read_loc(in);
-  std::vector<locus_stats> ls(c.nloc());
-  for (std::size_t l = 0; l < c.nloc(); ++l) ls[l] = count_locus(c, l);
+  std::vector<locus_stats> ls = count_loci(c, threads);
   std::vector<individual_stats> is = count_individuals(c, threads);
   canvas cv(form, w, h);
   draw_qc(cv, c, ls, is,

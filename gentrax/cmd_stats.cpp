@@ -58,8 +58,7 @@ int cmd_stats(int argc, char **argv) {
 
   cross c = read_loc(in);
   load_positions(c, in, map);
-  std::vector<locus_stats> ls(c.nloc());
-  for (std::size_t l = 0; l < c.nloc(); ++l) ls[l] = count_locus(c, l);
+  std::vector<locus_stats> ls = count_loci(c, threads);
   std::vector<individual_stats> is = count_individuals(c, threads);
   std::vector<std::vector<std::size_t>> dups = identical_loci(c);
   std::vector<individual_pair> pp;

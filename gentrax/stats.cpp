@@ -146,16 +146,18 @@ locus_stats count_locus(const cross &c, std::size_t l) {
   locus_stats s;
   const std::uint8_t *r = c.row(l);
   const std::uint8_t miss = c.missing();
-  for (std::size_t j = 0; j < c.nind; ++j) {
-    std::uint8_t g = r[j];
+  long n[256] = {};
+  for (std::size_t j = 0; j < c.nind; ++j) ++n[r[j]];
+  for (int g = 0; g < 256; ++g) {
+    if (!n[g]) continue;
     if (g == miss) {
-      ++s.missing;
+      s.missing += n[g];
     } else if (g == g_error || g >= 10) {
-      ++s.missing;
-      ++s.erroneous;
+      s.missing += n[g];
+      s.erroneous += n[g];
     } else {
-      ++s.count[g];
-      ++s.typed;
+      s.count[std::size_t(g)] += n[g];
+      s.typed += n[g];
     }
   }
   std::vector<double> ratio;
@@ -210,6 +212,23 @@ locus_stats count_locus(const cross &c, std::size_t l) {
   return s;
 }
 
+std::vector<locus_stats> count_loci(const cross &c, unsigned threads) {
+  std::vector<locus_stats> out(c.nloc());
+  auto work = [&](std::size_t from, std::size_t to) {
+    for (std::size_t l = from; l < to; ++l) out[l] = count_locus(c, l);
+  };
+  const std::size_t n = c.nloc();
+  if (threads <= 1 || n < 256) {
+    work(0, n);
+  } else {
+    std::vector<std::thread> pool;
+    std::size_t per = (n + threads - 1) / threads;
+    for (std::size_t from = 0; from < n; from += per) pool.emplace_back(work, from, std::min(n, from + per));
+    for (auto &t : pool) t.join();
+  }
+  return out;
+}
+
 // --- per individual ---
 
 bool counts_crossovers(const cross &c) { return !c.two_letter(); }
@@ -248,57 +267,70 @@ xo_rules rules_for(pop type) {
 
 constexpr int xo_inf = INT_MAX / 4;
 
-// One step of the least-crossover recursion: the costs of ending in each state after an
-// observation that allows the states of `mask`.
-inline void xo_step(const xo_rules &r, int cost[3], bool &started, std::uint8_t mask) {
-  if (!mask) return;
-  int next[3];
-  for (int t = 0; t < 3; ++t) {
-    if (!(mask >> t & 1)) {
-      next[t] = xo_inf;
-      continue;
-    }
-    if (!started) {
-      next[t] = 0;
-      continue;
-    }
-    int best = xo_inf;
-    for (int s = 0; s < 3; ++s) {
-      if (cost[s] >= xo_inf) continue;
-      int d = r.f2 ? std::abs(s - t) : (s != t);
-      best = std::min(best, cost[s] + d);
-    }
-    next[t] = best;
-  }
-  std::memcpy(cost, next, sizeof next);
-  started = true;
-}
+// The least-crossover recursion as a small automaton. Its state is the cost of ending in each of
+// the three states less the least of them: 0, 1, 2 or unreachable (3), two bits each. The start
+// (0, 0, 0) lets the first typed genotype cost nothing. A step adds the least cost and moves on.
+struct xo_automaton {
+  std::uint8_t next[64][16];
+  std::uint8_t add[64][16];
+  static constexpr std::uint8_t start = 0;
+};
 
-inline long xo_result(const int cost[3], bool started) {
-  if (!started) return 0;
-  return std::min({cost[0], cost[1], cost[2]});
+xo_automaton build_automaton(const xo_rules &r) {
+  xo_automaton a{};
+  for (int st = 0; st < 64; ++st)
+    for (int v = 0; v < 16; ++v) {
+      int cost[3];
+      for (int t = 0; t < 3; ++t) {
+        int c = st >> (2 * t) & 3;
+        cost[t] = c == 3 ? xo_inf : c;
+      }
+      std::uint8_t mask = v < 15 ? r.mask[v] : 0;
+      if (!mask || (cost[0] >= xo_inf && cost[1] >= xo_inf && cost[2] >= xo_inf)) {
+        a.next[st][v] = std::uint8_t(st);
+        a.add[st][v] = 0;
+        continue;
+      }
+      int nc[3];
+      for (int t = 0; t < 3; ++t) {
+        nc[t] = xo_inf;
+        if (!(mask >> t & 1)) continue;
+        for (int s = 0; s < 3; ++s)
+          if (cost[s] < xo_inf) nc[t] = std::min(nc[t], cost[s] + (r.f2 ? std::abs(s - t) : int(s != t)));
+      }
+      int least = std::min({nc[0], nc[1], nc[2]});
+      int code = 0;
+      for (int t = 0; t < 3; ++t) code |= (nc[t] >= xo_inf ? 3 : std::min(nc[t] - least, 2)) << (2 * t);
+      a.next[st][v] = std::uint8_t(code);
+      a.add[st][v] = std::uint8_t(least);
+    }
+  return a;
 }
 
 }  // namespace
 
 long obligate_crossovers(pop type, const std::uint8_t *codes, std::size_t n, std::size_t stride) {
-  xo_rules r = rules_for(type);
-  int cost[3] = {xo_inf, xo_inf, xo_inf};
-  bool started = false;
-  for (std::size_t i = 0; i < n; ++i) xo_step(r, cost, started, r.mask[codes[i * stride]]);
-  return xo_result(cost, started);
+  const xo_automaton a = build_automaton(rules_for(type));
+  std::uint8_t st = xo_automaton::start;
+  long total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t v = codes[i * stride];
+    v = v < 15 ? v : 15;
+    total += a.add[st][v];
+    st = a.next[st][v];
+  }
+  return total;
 }
 
 std::vector<individual_stats> count_individuals(const cross &c, unsigned threads) {
   const std::size_t nind = c.nind, ng = c.groups.size();
   std::vector<individual_stats> out(nind);
-  const bool xo = counts_crossovers(c);
+  const bool xo_counted = counts_crossovers(c);
   const bool two = c.two_letter();
   const std::uint8_t miss = c.missing();
-  const xo_rules rules = rules_for(c.type);
-  for (auto &s : out) s.crossovers.assign(ng, -1);
+  const xo_automaton automaton = build_automaton(rules_for(c.type));
   // het / homo by code
-  std::uint8_t kind[256] = {};  // 1 het, 2 homo
+  std::uint8_t kind[256] = {};  // 1 het, 2 homo, 3 missing
   if (two) {
     kind[0] = kind[2] = 2;
     kind[1] = kind[5] = kind[6] = kind[7] = kind[8] = 1;
@@ -306,39 +338,40 @@ std::vector<individual_stats> count_individuals(const cross &c, unsigned threads
     kind[g_a] = kind[g_b] = 2;
     kind[g_h] = 1;
   }
+  for (int v = 0; v < 256; ++v)
+    if (v == miss || v == g_error || v >= 10) kind[v] = 3;
+  for (auto &s : out) s.crossovers.assign(ng, -1);
   auto work = [&](std::size_t from, std::size_t to) {
-    std::vector<int> cost(3 * (to - from));
-    std::vector<char> started(to - from);
+    const std::size_t n = to - from;
+    std::vector<std::uint8_t> state(n);
+    std::vector<long> xo(n), counts(4 * n);
     for (std::size_t g = 0; g < ng; ++g) {
       const group &gr = c.groups[g];
-      const bool count_xo = xo && !gr.unmapped;
-      std::fill(cost.begin(), cost.end(), xo_inf);
-      std::fill(started.begin(), started.end(), 0);
+      const bool count_xo = xo_counted && !gr.unmapped;
+      std::fill(state.begin(), state.end(), xo_automaton::start);
+      std::fill(xo.begin(), xo.end(), 0);
       for (std::size_t l = gr.first; l < gr.first + gr.count; ++l) {
-        const std::uint8_t *r = c.row(l);
-        for (std::size_t j = from; j < to; ++j) {
-          std::uint8_t v = r[j];
-          individual_stats &s = out[j];
-          if (v == miss || v == g_error || v >= 10) {
-            ++s.missing;
-            continue;
+        const std::uint8_t *r = c.row(l) + from;
+        for (std::size_t j = 0; j < n; ++j) ++counts[4 * j + kind[r[j]]];
+        if (count_xo)
+          for (std::size_t j = 0; j < n; ++j) {
+            std::uint8_t v = r[j] < 15 ? r[j] : 15;
+            xo[j] += automaton.add[state[j]][v];
+            state[j] = automaton.next[state[j]][v];
           }
-          ++s.typed;
-          if (kind[v] == 1) ++s.het;
-          if (kind[v] == 2) ++s.homo;
-          if (count_xo) {
-            bool st = started[j - from];
-            xo_step(rules, &cost[3 * (j - from)], st, rules.mask[v]);
-            started[j - from] = st;
-          }
-        }
       }
       if (count_xo)
-        for (std::size_t j = from; j < to; ++j) {
-          long n = xo_result(&cost[3 * (j - from)], started[j - from]);
-          out[j].crossovers[g] = n;
-          out[j].total_crossovers += n;
+        for (std::size_t j = 0; j < n; ++j) {
+          out[from + j].crossovers[g] = xo[j];
+          out[from + j].total_crossovers += xo[j];
         }
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+      individual_stats &s = out[from + j];
+      s.het = counts[4 * j + 1];
+      s.homo = counts[4 * j + 2];
+      s.missing = counts[4 * j + 3];
+      s.typed = counts[4 * j] + s.het + s.homo;
     }
   };
   if (threads <= 1 || nind < 64) {
@@ -420,10 +453,18 @@ std::vector<individual_pair> similar_individuals(const cross &c, double min_shar
 std::vector<std::vector<std::size_t>> identical_loci(const cross &c) {
   const std::size_t n = c.nind;
   auto hash_row = [&](std::size_t l) {
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    // eight genotypes at a time, mixed by multiplication and rotation
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
     const std::uint8_t *r = c.row(l);
-    for (std::size_t j = 0; j < n; ++j) h = (h ^ r[j]) * 1099511628211ull;
-    return h;
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, r + j, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    }
+    for (; j < n; ++j) h = (h ^ r[j]) * 0x100000001B3ull;
+    return h ^ (h >> 32);
   };
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_hash;  // hash -> set indices
   std::vector<std::vector<std::size_t>> sets;

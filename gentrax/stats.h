@@ -45,6 +45,8 @@ void goodness_of_fit(const std::vector<long> &counts, const std::vector<double> 
 // CP: abxab 1:2:1 of aa, ab, bb; aaxab and abxaa 1:1 of aa, ab; abxac 1:1:1:1 of aa, ab, ac, bc;
 // abxcd 1:1:1:1 of ac, ad, bc, bd.
 locus_stats count_locus(const cross &c, std::size_t l);
+// Every locus, spread over `threads`.
+std::vector<locus_stats> count_loci(const cross &c, unsigned threads = 1);
 
 struct individual_stats {
   long typed = 0, missing = 0;
