@@ -323,6 +323,35 @@ bench_clean() {
   rm -f "$d/out.loc" "$d/out.scores.tsv" "$d/split/"*.PRO "$d/split/Results.txt"
 }
 
+# gentrax stats beside R/qtl's geno.table on the F2 data of 20000 loci x 500 (gxdma's output with
+# the map), and gentrax plot geno of 100000 loci x 1000 F2 individuals.
+bench_views() {
+  d=$DATA/n20000
+  say "gentrax stats and plot"
+  if [ -f "$d/f2.dat" ]; then
+    (cd "$d" && "$B/gxdma" i=f2.dat m=f2.map o=out/views.loc o s >/dev/null 2>&1)
+    measure "views.20000.stats" "$RUNS" "$d" "" "$B/gentrax stats out/views.loc -o out/views"
+    measure "views.20000.stats_j1" "$RUNS" "$d" "" "$B/gentrax stats out/views.loc -o out/views -j 1"
+    if [ -n "$RQTL" ]; then
+      sr=$(slow_runs_for 20000)
+      measure "views.20000.rgeno_script" 1 "$d" "" "Rscript $BENCH/r/genotable.R f2.csvr $sr out/genotable.txt"
+      if [ -f "$d/out/genotable.txt" ]; then
+        read -r t_read t_med t_min t_max <"$d/out/genotable.txt"
+        printf '%s\t%s\t%s\t%s\t\t%s\n' "views.20000.genotable" "$t_med" "$t_min" "$t_max" "$sr" >>"$RES"
+      fi
+    fi
+  fi
+  d=$DATA/plot100k
+  mkdir -p "$d/out"
+  if [ ! -f "$d/x.loc" ]; then
+    gen --pop F2 --loci 100000 --ind 1000 --groups 10 --errors 0.01 --seed 16 --out "$d/x" --formats dat,map
+    (cd "$d" && "$B/gxdma" i=x.dat m=x.map o=x.loc o s >/dev/null 2>&1 && rm -f x.dat)
+  fi
+  measure "views.100000.cat" "$RUNS" "$d" "" "cat x.loc > out/cat.txt"
+  measure "views.100000.plot_geno" "$RUNS" "$d" "" "$B/gentrax plot geno x.loc -o out/geno.png"
+  measure "views.100000.plot_geno_j1" "$RUNS" "$d" "" "$B/gentrax plot geno x.loc -o out/geno.png -j 1"
+}
+
 # ---------------------------------------------------------------- quality of smooth's removals
 
 # scenario NAME LOCI: DH, 150 individuals, one group of 150 cM, 2 % missing, 1 % errors of which
@@ -790,6 +819,29 @@ report() {
       [ $# -eq 12 ] && say "| $t | $3 | $4 | $9 | ${10} |"
     done
   fi
+  say ""
+  say "## gentrax stats and plot"
+  say ""
+  say "stats: counts, distortion tests, missing shares, crossovers and identical loci of 20000 loci x 500"
+  say "F2 (gxdma's output with the map), its four tables written; R/qtl's geno.table timed inside R on"
+  say "the cross already read. plot geno: the PNG of 100000 loci x 1000 F2 individuals (1200 x 700)."
+  say ""
+  say "| job | median s | min–max s | runs | CPU s | peak MiB | × cat |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
+  row "gentrax stats, 20000 × 500" "views.20000.stats" "f2.20000.cat"
+  row "gentrax stats -j 1, 20000 × 500" "views.20000.stats_j1" "f2.20000.cat"
+  row "R/qtl geno.table (inside R), 20000 × 500" "views.20000.genotable" "f2.20000.cat"
+  row "R/qtl script (read.cross + geno.table runs)" "views.20000.rgeno_script" "f2.20000.cat"
+  row "cat of the locus file, 100000 × 1000" "views.100000.cat" "views.100000.cat"
+  row "gentrax plot geno, 100000 × 1000" "views.100000.plot_geno" "views.100000.cat"
+  row "gentrax plot geno -j 1, 100000 × 1000" "views.100000.plot_geno_j1" "views.100000.cat"
+  say ""
+  say "| target | measured | verdict |"
+  say "|---|---:|---|"
+  v=$(ratio "$(field views.20000.genotable 2)" "$(field views.20000.stats 2)" "%.0f")
+  say "| gentrax stats ≥ 50 times faster than geno.table (20000 × 500) | $v times | $(verdict "$v" 50 ge) |"
+  v=$(field views.100000.plot_geno 2)
+  say "| gentrax plot geno of 100000 × 1000 under 2 s | $(secs "$v") s | $(verdict "${v:--}" 2 le) |"
   if [ "$PROFILE" = 1 ] && [ -n "${PROFILER:-}" ]; then
     say ""
     say "## Profile"
@@ -858,6 +910,7 @@ bench_scaling
 CLEAN_SIZE=100000
 [ "$GENOME" = 1 ] && CLEAN_SIZE=1000000
 bench_clean "$CLEAN_SIZE"
+case " $SIZES " in *" 20000 "*) bench_views ;; esac
 if [ "$QUALITY" = 1 ]; then
   quality dense 1000
   quality sparse 300

@@ -48,23 +48,51 @@ std::string pop_text(pop type, int generation) {
   return r.generation ? r.text + std::to_string(generation) : std::string(r.text);
 }
 
-std::uint8_t genotype_code(bool two_letter, std::string_view text) {
-  auto fold = [](char ch) -> char {
-    if (ch == '.' || ch == 'u' || ch == 'U') return '-';
-    return char(std::tolower(static_cast<unsigned char>(ch)));
-  };
-  if (!two_letter) {
-    if (text.size() != 1) return g_error;
-    char ch = fold(text[0]);
-    for (const auto &r : genotype1_table)
-      if (r.text[0] == ch) return r.code;
-    return g_error;
+static char fold_genotype_char(char ch) {
+  if (ch == '.' || ch == 'u' || ch == 'U') return '-';
+  return char(std::tolower(static_cast<unsigned char>(ch)));
+}
+
+// The codes of every one-letter and two-letter form, looked up once: reading a genotype is one
+// table access.
+namespace {
+struct genotype_tables {
+  std::uint8_t one[256];
+  std::uint8_t two[256 * 256];
+  genotype_tables() {
+    for (int a = 0; a < 256; ++a) {
+      one[a] = g_error;
+      char f = fold_genotype_char(char(a));
+      for (const auto &r : genotype1_table)
+        if (r.text[0] == f) {
+          one[a] = r.code;
+          break;
+        }
+    }
+    for (int a = 0; a < 256; ++a)
+      for (int b = 0; b < 256; ++b) {
+        std::uint8_t &t = two[a * 256 + b];
+        t = g_error;
+        char fa = fold_genotype_char(char(a)), fb = fold_genotype_char(char(b));
+        for (const auto &r : genotype2_table)
+          if (r.text[0] == fa && r.text[1] == fb) {
+            t = r.code;
+            break;
+          }
+      }
   }
+};
+const genotype_tables &tables() {
+  static const genotype_tables t;
+  return t;
+}
+}  // namespace
+
+std::uint8_t genotype_code(bool two_letter, std::string_view text) {
+  const genotype_tables &t = tables();
+  if (!two_letter) return text.size() == 1 ? t.one[static_cast<unsigned char>(text[0])] : g_error;
   if (text.size() != 2) return g_error;
-  char t[2] = {fold(text[0]), fold(text[1])};
-  for (const auto &r : genotype2_table)
-    if (r.text[0] == t[0] && r.text[1] == t[1]) return r.code;
-  return g_error;
+  return t.two[static_cast<unsigned char>(text[0]) * 256 + static_cast<unsigned char>(text[1])];
 }
 
 std::string_view genotype_text(bool two_letter, std::uint8_t code) {

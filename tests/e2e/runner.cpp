@@ -336,7 +336,7 @@ Outcome run_program(const Case &c, const std::string &run, const std::string &sc
   std::string out_path = scratch + "/stdout", err_path = scratch + "/stderr";
 
   std::vector<std::string> envs = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + run, "LC_ALL=C"};
-  for (const char *keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TZ"})
+  for (const char *keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TZ"})
     if (const char *v = std::getenv(keep)) envs.push_back(std::string(keep) + "=" + v);
   for (auto &kv : c.env) {
     std::string v = kv.second;
