@@ -15,7 +15,7 @@ void describe_command(CLI::App &app, const std::string &example) {
 
 bool parse_command_line(CLI::App &app, int argc, char **argv) {
   try {
-    app.parse(argc - 1, argv + 1);
+    app.parse(argc, argv);  // CLI11 skips argv[0], the command name
   } catch (const CLI::CallForHelp &) {
     std::cout << app.help();
     return false;
