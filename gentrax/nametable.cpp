@@ -7,7 +7,7 @@ namespace gx {
 
 namespace {
 
-constexpr char names_start[] = "; name table:            ";
+constexpr char names_start[] = "; name table:             ";
 
 std::vector<std::string> split_tabs(const std::string &line) {
   std::vector<std::string> f;
