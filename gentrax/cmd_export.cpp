@@ -68,6 +68,18 @@ std::string named_file(const std::string &given, const std::string &named, const
   return is_regular_file(named) ? named : "";
 }
 
+// The map an import named ("; map file:               x.map (positions in Mb)").
+std::string import_map_name(const cross &c) {
+  const std::string start = "; map file:";
+  for (const std::string &t : c.top) {
+    if (t.compare(0, start.size(), start) != 0) continue;
+    std::size_t b = t.find_first_not_of(' ', start.size());
+    if (b == std::string::npos) return "";
+    return t.substr(b, t.find(' ', b) == std::string::npos ? std::string::npos : t.find(' ', b) - b);
+  }
+  return "";
+}
+
 std::string group_label(const cross &c, int g) {
   const group &gr = c.groups[std::size_t(g)];
   if (gr.unmapped) return "un";
@@ -153,7 +165,9 @@ int export_rqtl(const rqtl_options &o) {
     fail(o.input, 0, "R/qtl has no cross type for a population of type " + pop_text(c.type, c.generation));
   const bool csvr = o.format == "csvr";
   const std::string out = o.out.empty() ? strip_extension(o.input) + (csvr ? ".csvr" : ".csv") : o.out;
-  std::string map_used = load_positions(c, o.input, o.map);
+  std::string map_given = o.map;
+  if (map_given.empty() && sorting_map_name(c).empty()) map_given = named_file("", import_map_name(c), o.input);
+  std::string map_used = load_positions(c, o.input, map_given);
   rqtl_out t;
   chromosomes(c, map_used, t);
   long unmatched;
@@ -161,11 +175,16 @@ int export_rqtl(const rqtl_options &o) {
   phenotypes(c, pheno, t, unmatched);
   std::string names_file = named_file(o.names, named_names(c.top), o.input);
   std::unordered_map<std::string, std::string> original;  // R/qtl names that import had to shorten
+  std::unordered_map<std::string, std::string> chrom;     // the chromosomes as the import found them
   if (!names_file.empty())
-    for (const name_row &r : read_names(names_file))
+    for (const name_row &r : read_names(names_file)) {
       if (r.ref == "." && r.id != r.locus) original.emplace(r.locus, r.id);
+      chrom.emplace(r.locus, r.chrom);
+    }
   long dropped = 0;
   for (std::size_t l = 0; l < c.nloc(); ++l) {
+    auto ch = chrom.find(c.loci[l].name);
+    if (ch != chrom.end() && t.chroms[l] != "un") t.chroms[l] = ch->second;
     auto it = original.find(c.loci[l].name);
     t.markers.push_back(it == original.end() ? c.loci[l].name : it->second);
     const std::uint8_t *row = c.row(l);

@@ -9,7 +9,7 @@ namespace gx {
 
 namespace {
 
-constexpr char pheno_start[] = "; phenotype file:        ";
+constexpr char pheno_start[] = "; phenotype file:         ";
 
 bool is_id(const std::string &name) {
   return name.size() == 2 && std::tolower(static_cast<unsigned char>(name[0])) == 'i' &&

@@ -135,6 +135,7 @@ bool vcf_reader::next(vcf_record &r, bool want_gq, bool want_dp) {
     if (got < -1) fail(where() + ": " + std::string("htslib cannot read this record"));
   }
   bcf1_t *rec = p.rec;
+  if (rec->pos < 0) fail(where() + ": POS is no position");
   if (bcf_unpack(rec, BCF_UN_STR) != 0) fail(where() + ": " + std::string("htslib cannot unpack this record"));
   r.chrom = bcf_seqname_safe(p.hdr, rec);
   r.pos = long(rec->pos) + 1;

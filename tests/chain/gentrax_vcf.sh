@@ -47,3 +47,19 @@ if (!identical(unname(g), unname(t))) {
 }
 cat("R/qtl reads the same", length(g), "genotypes and", nrow(g), "IDs\n")
 R
+
+# an R/qtl csv with phenotypes, IDs, an X chromosome and a long marker name, through import and
+# export: read.cross gives the same genotypes, phenotypes and map
+cp "$fix/f2_pheno.csv" .
+"$bin/gentrax" import rqtl f2_pheno.csv --pop F2 -o pheno >/dev/null
+"$bin/gentrax" export rqtl pheno.dat -o back.csv >/dev/null
+Rscript - <<'R'
+suppressMessages(library(qtl))
+sink(file("/dev/null"))
+a <- suppressWarnings(read.cross("csv", file = "f2_pheno.csv", genotypes = c("A", "H", "B", "D", "C")))
+b <- suppressWarnings(read.cross("csv", file = "back.csv", genotypes = c("A", "H", "B", "D", "C")))
+sink()
+stopifnot(identical(pull.geno(a), pull.geno(b)), isTRUE(all.equal(a$pheno, b$pheno)),
+          isTRUE(all.equal(pull.map(a), pull.map(b))))
+cat("R/qtl reads the csv back as it was\n")
+R
