@@ -200,13 +200,14 @@ int export_rqtl(const rqtl_options &o) {
   output_file f(out);
   write_rqtl(f, t, csvr);
   f.commit();
-  std::printf("%s: %zu markers, %zu individuals, %zu phenotype columns%s\n", out.c_str(), c.nloc(), c.nind,
+  std::FILE *info = out == "-" ? stderr : stdout;  // the summary never mixes with the data
+  std::fprintf(info, "%s: %zu markers, %zu individuals, %zu phenotype columns%s\n", out.c_str(), c.nloc(), c.nind,
               t.pheno_names.size(), t.positions.empty() ? ", no positions" : "");
   if (dropped)
-    std::printf("%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
+    std::fprintf(info, "%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
                 type.cross);
-  if (unmatched) std::printf("%ld individuals not in %s: their phenotypes are NA\n", unmatched, pheno.c_str());
-  std::printf("read it in R with: read.cross(\"%s\", file = \"%s\", genotypes = %s, crosstype = \"%s\")\n",
+  if (unmatched) std::fprintf(info, "%ld individuals not in %s: their phenotypes are NA\n", unmatched, pheno.c_str());
+  std::fprintf(info, "read it in R with: read.cross(\"%s\", file = \"%s\", genotypes = %s, crosstype = \"%s\")\n",
               csvr ? "csvr" : "csv", out.c_str(), type.genotypes, type.cross);
   return 0;
 }
@@ -267,8 +268,11 @@ std::vector<std::string> split_commas(const std::string &s) {
 int export_vcf(const vcf_options &o) {
   cross c = read_loc(o.input);
   std::string names_file = named_file(o.names, named_names(c.top), o.input);
-  if (names_file.empty())
-    fail(o.input, 0, "names no name table beside it: the loci must come from gentrax import vcf (or give --names)");
+  if (names_file.empty()) {
+    std::string named = named_names(c.top);
+    fail(o.input, 0, named.empty() ? "names no name table: the loci must come from gentrax import vcf (or give --names)"
+                                   : "names the name table " + named + ", which is not beside it (give it with --names)");
+  }
   std::vector<name_row> rows = read_names(names_file);
   std::unordered_map<std::string, std::size_t> locus_of;
   for (std::size_t l = 0; l < c.nloc(); ++l) locus_of.emplace(c.loci[l].name, l);
@@ -321,7 +325,7 @@ int export_vcf(const vcf_options &o) {
   }
   if (gz) z.finish();
   f.commit();
-  std::printf("%s: %zu sites, %zu samples\n", out.c_str(), written.size(), c.nind);
+  std::fprintf(out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", out.c_str(), written.size(), c.nind);
   return 0;
 }
 

@@ -151,15 +151,24 @@ long total_skipped(const vcf_counts &n) {
   return s;
 }
 
-// A run without a single locus: the population type does not fit the parents.
-[[noreturn]] void no_locus(const vcf_options &o, const cross &c, const vcf_counts &n) {
-  std::string what = "no site gives a locus of a " + pop_text(c.type, c.generation) + " of " + o.parents;
+long count(const vcf_counts &n, skip_reason r) {
+  auto it = n.skipped.find(r);
+  return it == n.skipped.end() ? 0 : it->second;
+}
+
+// The population type must fit the parents: sites with a heterozygous parent (inbred-based types)
+// or with two parents homozygous for different alleles (CP) may not outnumber the loci coded.
+void check_fit(const vcf_options &o, const cross &c, const vcf_counts &n, std::size_t loci) {
   if (n.sites == 0) fail(o.input, 0, "holds no site");
-  what += " (" + std::to_string(n.sites) + " sites: " + skip_summary(n) + ")";
-  long het = n.skipped.count(skip_reason::parent_heterozygous) ? n.skipped.at(skip_reason::parent_heterozygous) : 0;
-  long hom = n.skipped.count(skip_reason::uninformative) ? n.skipped.at(skip_reason::uninformative) : 0;
-  if (c.type != pop::CP && het * 2 > n.sites) what += "; heterozygous parents make a full-sib family: --pop CP";
-  if (c.type == pop::CP && hom * 2 > n.sites) what += "; homozygous parents make an inbred-based cross such as --pop F2";
+  const bool cp = c.type == pop::CP;
+  long wrong = count(n, cp ? skip_reason::uninformative : skip_reason::parent_heterozygous);
+  if (loci > 0 && wrong <= long(loci)) return;
+  std::string what = "the parents " + o.parents + " do not fit a population of type " + pop_text(c.type, c.generation) +
+                     ": of " + std::to_string(n.sites) + " sites " + std::to_string(loci) + " give a locus (skipped: " +
+                     skip_summary(n) + ")";
+  if (wrong > long(loci))
+    what += cp ? "; parents homozygous for different alleles make an inbred-based cross such as --pop F2"
+               : "; heterozygous parents make a full-sib family: --pop CP";
   fail(o.input, 0, what);
 }
 
@@ -195,7 +204,7 @@ int import_vcf(const vcf_options &o) {
     site_coding s = r.alt.empty() ? site_coding{}
                                   : code_site(c.type, r.nallele(), filtered_call(r, p1, o, parent_counts),
                                               filtered_call(r, p2, o, parent_counts));
-    if (r.alt.empty()) s.skip = c.type == pop::CP ? skip_reason::uninformative : skip_reason::parents_equal;
+    if (r.alt.empty()) s.skip = skip_reason::parents_equal;
     if (s.skip != skip_reason::none) {
       ++n.skipped[s.skip];
       continue;
@@ -221,7 +230,7 @@ int import_vcf(const vcf_options &o) {
       if (++n.duplicates <= 10) std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where().c_str(), dup.c_str());
     }
   }
-  if (b.size() == 0) no_locus(o, c, n);
+  check_fit(o, c, n, b.size());
   if (n.duplicates > 10) std::fprintf(stderr, "gentrax import: %ld duplicate names in all\n", n.duplicates);
 
   c.popname = population_name(o.name, prefix);

@@ -25,7 +25,7 @@ site_coding code_cp(call p1, call p2) {
   int r = std::min(p2.a1, second(p2)), s = std::max(p2.a1, second(p2));
   site_coding c;
   int *l = c.letter_allele;
-  if (p == q && r == s) return skipped(skip_reason::uninformative);
+  if (p == q && r == s) return skipped(p == r ? skip_reason::parents_equal : skip_reason::uninformative);
   if (r == s) {  // ab x aa: "a" is the allele the parents share
     if (r != p && r != q) return skipped(skip_reason::no_type);
     c.seg = "abxaa", l[0] = r, l[1] = r == p ? q : p;

@@ -24,7 +24,7 @@ inline constexpr skip_rec skip_table[] = {
     {skip_reason::parent_missing, "a parent missing"},
     {skip_reason::parent_heterozygous, "a parent heterozygous"},
     {skip_reason::parents_equal, "parents equal"},
-    {skip_reason::uninformative, "both parents homozygous (uninformative)"},
+    {skip_reason::uninformative, "both parents homozygous for different alleles (uninformative)"},
     {skip_reason::no_type, "parents fitting no segregation type"},
     {skip_reason::missing_share, "too many missing calls"},
 };
