@@ -25,3 +25,6 @@ rqtl_out_of_step     | gentrax | import rqtl f2_step.csv --pop F2               
 rqtl_bad_code        | gentrax | import rqtl f2_code.csv --pop F2                                  | gentrax/f2_code.csv | 1
 rqtl_cp_refused      | gentrax | import rqtl f2_pheno.csv --pop CP                                 | gentrax/f2_pheno.csv | 2
 import_what          | gentrax | import plink x.ped                                                |             | 2
+# threads decompress the input only: -j 1 and -j 16 write the same bytes (the two expected folders are equal)
+vcf_gz_j1            | gentrax | import vcf f2.vcf.gz --pop F2 --parents P1,P2 -j 1 -o x           | gentrax/f2.vcf.gz | 0
+vcf_gz_j16           | gentrax | import vcf f2.vcf.gz --pop F2 --parents P1,P2 -j 16 -o x          | gentrax/f2.vcf.gz | 0
