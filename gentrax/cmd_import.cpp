@@ -105,9 +105,9 @@ std::size_t sample_index(const vcf_reader &in, const std::string &name, const ch
 }
 
 // The call of sample j with the quality filters applied.
-call filtered_call(const vcf_record &r, std::size_t j, const vcf_options &o, vcf_counts &n) {
+inline call filtered_call(const vcf_record &r, std::size_t j, const vcf_options &o, vcf_counts &n) {
   call c{r.allele[2 * j], r.allele[2 * j + 1]};
-  if (c.a1 < 0) return c;
+  if (c.a1 < 0 || (o.min_gq <= 0 && o.min_dp <= 0)) return c;
   if (o.min_gq > 0 && !r.gq.empty() && r.gq[j] != value_absent && r.gq[j] < o.min_gq) {
     ++n.low_gq;
     return {allele_missing, allele_missing};

@@ -82,8 +82,23 @@ std::uint8_t code_call(pop type, const site_coding &site, call c, bool &misfit) 
   const bool cp = type == pop::CP;
   const std::uint8_t miss = missing_code(cp);
   if (missing_call(c)) return miss;
+  const int alleles[2] = {c.a1, second(c)};
+  if (!cp) {  // the common case, once per call of the file: no search
+    const int x = site.letter_allele[0], y = site.letter_allele[1];
+    if ((alleles[0] != x && alleles[0] != y) || (alleles[1] != x && alleles[1] != y)) {
+      misfit = true;
+      return miss;
+    }
+    int bs = (alleles[0] == y) + (alleles[1] == y);
+    std::uint8_t code = bs == 0 ? g_a : bs == 1 ? g_h : g_b;
+    switch (type) {
+      case pop::DH: case pop::DH1: case pop::DH2: case pop::HAP: case pop::HAP1: misfit = code == g_h; break;
+      case pop::BC1: misfit = code == g_b; break;
+      default: break;
+    }
+    return misfit ? miss : code;
+  }
   char letter[2];
-  int alleles[2] = {c.a1, second(c)};
   for (int k = 0; k < 2; ++k) {
     const int *l = site.letter_allele;
     const int *hit = std::find(l, l + 4, alleles[k]);
@@ -93,19 +108,8 @@ std::uint8_t code_call(pop type, const site_coding &site, call c, bool &misfit) 
     }
     letter[k] = char('a' + (hit - l));
   }
-  std::uint8_t code;
-  if (cp) {
-    code = genotype_code(true, std::string_view(letter, 2));
-    misfit = !allowed(site.seg, code);
-  } else {
-    int bs = (letter[0] == 'b') + (letter[1] == 'b');
-    code = bs == 0 ? g_a : bs == 1 ? g_h : g_b;
-    switch (type) {
-      case pop::DH: case pop::DH1: case pop::DH2: case pop::HAP: case pop::HAP1: misfit = code == g_h; break;
-      case pop::BC1: misfit = code == g_b; break;
-      default: break;
-    }
-  }
+  std::uint8_t code = genotype_code(true, std::string_view(letter, 2));
+  misfit = !allowed(site.seg, code);
   return misfit ? miss : code;
 }
 

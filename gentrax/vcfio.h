@@ -30,6 +30,7 @@ struct vcf_record {
 class vcf_reader {
  public:
   // Opens VCF, bgzipped VCF or BCF; a file that htslib cannot read as one fails with its name.
+  // Threads decompress bgzipped input and parse the lines of text VCF; the records come in file order.
   vcf_reader(const std::string &path, unsigned threads);
   ~vcf_reader();
   vcf_reader(const vcf_reader &) = delete;
@@ -42,6 +43,7 @@ class vcf_reader {
   const std::string &name() const { return path_; }
 
  private:
+  bool fill_batch(bool want_gq, bool want_dp);
   struct impl;
   std::unique_ptr<impl> p_;
   std::string path_;

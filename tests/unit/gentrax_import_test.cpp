@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -181,50 +182,76 @@ TEST(GentraxImport, CsvFieldsWithQuotes) {
   EXPECT_EQ(gx::csv_fields(""), (std::vector<std::string>{""}));
 }
 
-TEST(GentraxImport, ReaderGivesTheSameRecordsFromVcfGzAndBcfWithAnyThreads) {
-  auto all = [](const std::string &path, unsigned threads) {
-    gx::vcf_reader in(path, threads);
-    std::string s;
-    for (const auto &n : in.samples()) s += n + " ";
-    gx::vcf_record r;
-    while (in.next(r, true, true)) {
-      s += "\n" + r.chrom + ":" + std::to_string(r.pos) + " " + r.id + " " + r.ref + ">";
-      for (const auto &a : r.alt) s += a + ",";
-      for (std::size_t k = 0; k < r.allele.size(); ++k) s += " " + std::to_string(r.allele[k]);
-      for (std::size_t k = 0; k < r.gq.size(); ++k) s += " q" + std::to_string(r.gq[k]) + "d" + std::to_string(r.dp[k]);
-    }
-    return s;
-  };
-  std::string plain = all((fixtures / "f2.vcf").string(), 1);
-  EXPECT_NE(plain.find("\nchr2:500 rs5 A>G, 0 0 1 1 0 0 0 1 1 1 0 1 -1 -1 0 1 q50d10"), std::string::npos) << plain;
-  EXPECT_NE(plain.find("\nchr2:900 rs9 T> 0 0"), std::string::npos) << plain;  // ALT "." is no allele
-  EXPECT_EQ(all((fixtures / "f2.vcf.gz").string(), 1), plain);
-  EXPECT_EQ(all((fixtures / "f2.vcf.gz").string(), 16), plain);
-  EXPECT_EQ(all((fixtures / "f2.bcf").string(), 4), plain);
+namespace {
+
+// Every record of a file as text, read with the given threads.
+std::string all_records(const std::string &path, unsigned threads) {
+  gx::vcf_reader in(path, threads);
+  std::string s;
+  for (const auto &n : in.samples()) s += n + " ";
+  gx::vcf_record r;
+  while (in.next(r, true, true)) {
+    s += "\n" + r.chrom + ":" + std::to_string(r.pos) + " " + r.id + " " + r.ref + ">";
+    for (const auto &a : r.alt) s += a + ",";
+    for (std::size_t k = 0; k < r.allele.size(); ++k) s += " " + std::to_string(r.allele[k]);
+    for (std::size_t k = 0; k < r.gq.size(); ++k) s += " q" + std::to_string(r.gq[k]) + "d" + std::to_string(r.dp[k]);
+  }
+  return s;
 }
 
-TEST(GentraxImport, BgzfTextIsReadBackByHtslib) {
-  // more than one block, so the blocks join where they should
+}  // namespace
+
+TEST(GentraxImport, ReaderGivesTheSameRecordsFromVcfGzAndBcfWithAnyThreads) {
+  std::string plain = all_records((fixtures / "f2.vcf").string(), 1);
+  EXPECT_NE(plain.find("\nchr2:500 rs5 A>G, 0 0 1 1 0 0 0 1 1 1 0 1 -1 -1 0 1 q50d10"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\nchr2:900 rs9 T> 0 0"), std::string::npos) << plain;  // ALT "." is no allele
+  EXPECT_EQ(all_records((fixtures / "f2.vcf.gz").string(), 1), plain);
+  EXPECT_EQ(all_records((fixtures / "f2.vcf.gz").string(), 16), plain);
+  EXPECT_EQ(all_records((fixtures / "f2.bcf").string(), 4), plain);
+}
+
+TEST(GentraxImport, BgzfTextIsReadBackByHtslibInOrderOnManyThreads) {
+  // more than one block, so the blocks join where they should; more than one batch of lines, so
+  // the threads that parse them hand the records back in file order
   std::string vcf = slurp(fixtures / "f2.vcf");
   std::string head = vcf.substr(0, vcf.find("chr2\t500"));
   std::string body = vcf.substr(head.size());
-  fs::path p = temp("big.vcf.gz");
+  fs::path p = temp("big.vcf.gz"), bad = temp("bad.vcf");
+  std::string plain = head;
   {
     gx::output_file out(p.string());
     gx::bgzf_text z(out);
     z.write(head);
-    for (int k = 0; k < 400; ++k) z.write(body);
+    for (int k = 0; k < 1000; ++k) {
+      std::string b;  // every line of the copy on chromosomes of its own: chr2 -> chr<k>2
+      std::istringstream lines(body);
+      for (std::string l; std::getline(lines, l);) b += "chr" + std::to_string(k) + l.substr(3) + "\n";
+      z.write(b);
+      plain += b;
+    }
     z.finish();
     out.commit();
   }
   std::string bytes = slurp(p);
   EXPECT_EQ(bytes.substr(bytes.size() - 28, 4), std::string("\037\213\010\004", 4));
-  gx::vcf_reader in(p.string(), 1);
-  gx::vcf_record r;
-  long n = 0;
-  while (in.next(r, false, false)) ++n;
-  EXPECT_EQ(n, 400 * 11);
+  std::string one = all_records(p.string(), 1);
+  EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 1000 * 11);
+  EXPECT_NE(one.find("\nchr9991:8000 "), std::string::npos);
+  EXPECT_EQ(all_records(p.string(), 7), one);
+  // an error deep in the file is named by its own line, whichever thread met it
+  std::size_t cut = plain.find("chr7771\t3000");
+  plain.replace(plain.find("\t", cut), 1, "\tx");  // POS "x3000"
+  std::ofstream(bad, std::ios::binary) << plain;
+  try {
+    all_records(bad.string(), 8);
+    ADD_FAILURE() << "no error";
+  } catch (const gx::input_error &e) {
+    std::string m = e.what();
+    long line = 1 + long(std::count(plain.begin(), plain.begin() + std::ptrdiff_t(cut), '\n'));
+    EXPECT_EQ(m.substr(bad.string().size()), ":" + std::to_string(line) + ": POS is no position");
+  }
   fs::remove(p);
+  fs::remove(bad);
 }
 
 TEST(GentraxImport, BadVcfNamesFileAndLine) {
