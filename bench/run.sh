@@ -1,10 +1,12 @@
 #!/bin/sh
 # The benchmark command: builds the project, makes the data, times gxdma and smooth beside cat, PLINK 1.9 and R/qtl, writes bench/RESULTS.md.
 #
-#   sh bench/run.sh [--large] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
+#   sh bench/run.sh [--large] [--genome] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
 #                   [--no-quality] [--no-profile] [--sizes "2000 20000"] [--out FILE]
 #
-# --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --runs sets the
+# --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
+# gentrax clean on 10^6 loci x 500 individuals in 20 linkage groups (about 3 minutes and 8 GB of
+# disk more; by default the same rows run on 10^5 loci); --runs sets the
 # timed runs of the fast jobs (default 5), --slow-runs those of the R/qtl jobs (default 3). Each
 # job first runs once under GNU time, which checks that it works and measures its peak memory;
 # then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
@@ -22,6 +24,7 @@ T=$BUILD/tools
 RUNS=5
 SLOW_RUNS=3
 LARGE=0
+GENOME=0
 INSTALL=1
 PEERS=1
 QUALITY=1
@@ -38,6 +41,7 @@ die() {
 while [ $# -gt 0 ]; do
   case $1 in
     --large) LARGE=1 ;;
+    --genome) GENOME=1 ;;
     --runs) RUNS=$2; shift ;;
     --slow-runs) SLOW_RUNS=$2; shift ;;
     --no-install) INSTALL=0 ;;
@@ -352,6 +356,36 @@ report_import() {
   done
 }
 
+# gentrax clean on a whole genome (DH, 500 individuals, 20 linkage groups of 150 cM, 1 % errors)
+# with its score table, beside smooth run on the 20 files of gentrax split one after another:
+# the same work, since each split file holds one group and smooth writes its score table too.
+bench_clean() {
+  n=$1
+  d=$DATA/genome$n
+  mkdir -p "$d/split"
+  if [ ! -f "$d/g.loc" ]; then
+    gen --pop DH --loci "$n" --ind 500 --groups 20 --errors 0.01 --bare --seed 16 --out "$d/g" --formats dat,map
+    (cd "$d" && "$B/gxdma" i=g.dat m=g.map o=g.loc o s >/dev/null 2>&1) || die "gxdma on $d/g.dat failed"
+    rm -f "$d/g.dat"
+  fi
+  (cd "$d" && "$B/gentrax" split g.loc -d split >/dev/null) || die "gentrax split on $d/g.loc failed"
+  printf 'for f in *.LOC; do : > "${f%%.LOC}.SML"; "%s" "${f%%.LOC}" 0.9 > /dev/null || exit 1; done\n' "$B/smooth" \
+    >"$d/split/all.sh"
+  r=$(runs_for "$n")
+  [ "$n" -ge 1000000 ] && r=3
+  say "gentrax clean, $n loci x 500 DH individuals in 20 linkage groups"
+  measure "clean.$n.gentrax" "$r" "$d" "" "$B/gentrax clean g.loc -t 0.9 -j 8 -o out.loc --scores out.scores.tsv"
+  measure "clean.$n.gentrax_noscores" "$r" "$d" "" "$B/gentrax clean g.loc -t 0.9 -j 8 -o out.loc"
+  measure "clean.$n.smooth20" "$r" "$d/split" "" "sh all.sh"
+  # the same removals: every split file's log against the removal table
+  (cd "$d" && "$B/gentrax" clean g.loc -t 0.9 -j 8 -o out.loc --removed out.removed.tsv >/dev/null 2>&1)
+  mine=$(tail -n +2 "$d/out.removed.tsv" 2>/dev/null | awk -F'\t' '{print $2, $4}' | sort | md5sum)
+  theirs=$(cd "$d/split" && for f in *.SML; do tail -n +2 "$f" | tr -d '\r'; done | awk '{n = $0; sub(/ +[0-9]+$/, "", n);
+    i = substr($0, length(n) + 1); gsub(/ /, "", i); print n, i}' | sort | md5sum)
+  if [ "$mine" = "$theirs" ]; then note "clean.$n.same" "same"; else note "clean.$n.same" "differs"; fi
+  rm -f "$d/out.loc" "$d/out.scores.tsv" "$d/split/"*.PRO "$d/split/Results.txt"
+}
+
 # ---------------------------------------------------------------- quality of smooth's removals
 
 # scenario NAME LOCI: DH, 150 individuals, one group of 150 cM, 2 % missing, 1 % errors of which
@@ -415,6 +449,182 @@ profile() {
     say "no profiler (perf or valgrind) available: profile left out"
     PROFILER=""
   fi
+}
+
+# ---------------------------------------------------------------- error LODs (gentrax clean --method errorlod)
+
+# Speed of the error-LOD method (benchlod: gentrax's reader and errorlod_group): F2, 3 groups x 200
+# loci x 300 individuals, beside R/qtl's calc.errorlod on the same data (same flagged points
+# checked); 10^6 loci x 500 individuals on 8 threads.
+bench_errorlod() {
+  d=$DATA/lodf2
+  mkdir -p "$d/out"
+  [ -f "$d/f2.dat" ] || gen --pop F2 --loci 600 --ind 300 --groups 3 --missing 0.02 --errors 0.01 --seed 31 \
+    --out "$d/f2" --formats dat,map,csvr,truth
+  (cd "$d" && "$B/gxdma" i=f2.dat m=f2.map o=f2.loc o s >/dev/null) || die "gxdma failed on $d/f2.dat"
+  say "error LODs, F2 600 loci x 300 individuals"
+  measure "lod.f2.gentrax" "$RUNS" "$d" "" "$T/benchlod f2.loc -j 1 --lod 3 --out out/g"
+  measure "lod.f2.gentrax8" "$RUNS" "$d" "" "$T/benchlod f2.loc -j 8 --lod 3 --out out/g8"
+  if [ -n "$RQTL" ]; then
+    measure "lod.f2.rqtl" "$SLOW_RUNS" "$d" "" "Rscript $BENCH/r/lodtime.R f2.csvr out/r f2 A,H,B"
+    [ -f "$d/out/r.time" ] && note "lod.f2.rinside" "$(cat "$d/out/r.time")"
+    if sort "$d/out/g.3" | cmp -s - "$(sort "$d/out/r.3" >"$d/out/r.sorted" && echo "$d/out/r.sorted")"; then
+      note "lod.f2.same" "the same $(wc -l <"$d/out/g.3") points as calc.errorlod"
+    else
+      note "lod.f2.same" "NOT the same points as calc.errorlod"
+    fi
+  fi
+  note "lod.f2.score" "$("$T/benchscore" "$d/f2.truth" "$d/out/g.3")"
+  d=$DATA/lodbig
+  mkdir -p "$d/out"
+  if [ ! -f "$d/big.loc" ]; then
+    gen --pop F2 --loci 1000000 --ind 500 --groups 10 --missing 0.02 --errors 0.01 --seed 32 --out "$d/big" \
+      --formats dat,map
+    (cd "$d" && "$B/gxdma" i=big.dat m=big.map o=big.loc o s >/dev/null && rm -f big.dat) || die "gxdma failed on $d/big.dat"
+  fi
+  say "error LODs, F2 10^6 loci x 500 individuals"
+  measure "lod.big.gentrax8" 1 "$d" "" "$T/benchlod big.loc -j 8 --lod 3 --out out/g"
+}
+
+# lod_score KEY TRUTH FLAGGED: the benchscore figures of one method on one set.
+lod_score() { [ -f "$3" ] && printf '%s\t%s\t%s\n' "$1" "score" "$("$T/benchscore" "$2" "$3")" >>"$RES"; }
+
+# Quality of the error LODs: crosses simulated by R/qtl (BC, F2, RIL by selfing and by sib mating;
+# 2 groups of 100 cM, 40 or 200 markers each, 150 individuals, 2 % missing, 1 % independent errors)
+# with R/qtl's calc.errorlod and cleanGeno; and benchgen's DH and F2 with 30 % of the errors in
+# runs of 2 or 3 loci (the sets of smooth's quality rows), with smooth where it applies.
+quality_errorlod() {
+  for set in bc.40 bc.200 f2.40 f2.200 riself.40 riself.200 risib.40 risib.200; do
+    type=${set%.*} nmar=${set#*.}
+    d=$DATA/lodq/$set
+    mkdir -p "$d"
+    say "error-LOD quality, $type, 2 x $nmar markers"
+    if [ -n "$RQTL" ] && [ ! -f "$d/s.times" ]; then
+      Rscript "$BENCH/r/simlod.R" "$type" 2 "$nmar" 150 41 "$d/s" >"$d/r.log" 2>&1 || continue
+    fi
+    [ -f "$d/s.dat" ] || continue
+    (cd "$d" && "$B/gxdma" i=s.dat m=s.map o=s.loc o s >/dev/null) || continue
+    sib=""
+    [ "$type" = risib ] && sib=--sib
+    "$T/benchlod" "$d/s.loc" $sib -j 1 --lod 2,3,4 --out "$d/g" || continue
+    for L in 2 3 4; do
+      lod_score "lodq.$set.gentrax.$L" "$d/s.truth" "$d/g.$L"
+      lod_score "lodq.$set.rqtl.$L" "$d/s.truth" "$d/s.r$L"
+    done
+    lod_score "lodq.$set.cleangeno" "$d/s.truth" "$d/s.cleangeno"
+    note "lodq.$set.errors" "$(grep -vc '^;' "$d/s.truth")"
+    note "lodq.$set.rtimes" "$(cat "$d/s.times")"
+  done
+  for set in dh.300 dh.1000 f2.300 f2.1000; do
+    type=${set%.*} n=${set#*.}
+    pop=DH
+    [ "$type" = f2 ] && pop=F2
+    d=$DATA/lodq/runs.$set
+    mkdir -p "$d"
+    say "error-LOD quality, $pop with runs of errors, $n loci"
+    fm=dat,map,csvr,truth
+    [ "$pop" = DH ] && fm=$fm,loc
+    [ -f "$d/q.dat" ] || gen --pop "$pop" --loci "$n" --ind 150 --length 150 --missing 0.02 --errors 0.01 --runs 0.3 \
+      --seed 21 --out "$d/q" --formats "$fm"
+    (cd "$d" && "$B/gxdma" i=q.dat m=q.map o=q.gx.loc o s >/dev/null) || continue
+    "$T/benchlod" "$d/q.gx.loc" -j 1 --lod 2,3,4 --out "$d/g" || continue
+    for L in 2 3 4; do lod_score "lodq.runs.$set.gentrax.$L" "$d/q.truth" "$d/g.$L"; done
+    if [ "$pop" = DH ]; then
+      for t in 0.5 0.9; do
+        (cd "$d" && : >q.SML && "$B/smooth" q "$t" >/dev/null) && lod_score "lodq.runs.$set.smooth.$t" "$d/q.truth" "$d/q.SML"
+      done
+    fi
+    # R/qtl's calc.errorlod grows with the square of the loci per group: the F2 of 1000 loci is left out
+    if [ -n "$RQTL" ] && { [ "$pop" = DH ] || [ "$n" -le 300 ]; }; then
+      g=A,B
+      [ "$pop" = F2 ] && g=A,H,B
+      (cd "$d" && Rscript "$BENCH/r/lodtime.R" q.csvr r "$type" "$g" >r.log 2>&1) &&
+        lod_score "lodq.runs.$set.rqtl.3" "$d/q.truth" "$d/r.3" && note "lodq.runs.$set.rtime" "$(cat "$d/r.time")"
+    fi
+    note "lodq.runs.$set.errors" "$(grep -vc '^;' "$d/q.truth")"
+  done
+}
+
+# lod_row LABEL KEY: one line of a quality table of the error LODs.
+lod_row() {
+  # shellcheck disable=SC2046 # the six figures of the score, split on purpose
+  set -- "$1" $(awk -F'\t' -v k="$2" '$1 == k {print $3}' "$RES")
+  [ $# -eq 7 ] && say "| $1 | $2 | $3 | $4 | $5 | $6 | $7 |"
+}
+
+report_errorlod() {
+  say ""
+  say "## Error LODs (gentrax clean --method errorlod)"
+  say ""
+  say "benchlod runs gentrax's reader and errorlod_group on gxdma's output, as the clean command does."
+  say "F2, 3 linkage groups x 200 loci, 300 individuals, 2 % missing, 1 % errors:"
+  say ""
+  say "| job | median s | min–max s | runs | CPU s | peak MiB | ratio to R/qtl |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
+  rq=$(field lod.f2.rqtl 2)
+  for k in gentrax gentrax8 rqtl; do
+    med=$(field "lod.f2.$k" 2)
+    [ -n "$med" ] || continue
+    case $k in
+      gentrax) label="error LODs, 1 thread" ;;
+      gentrax8) label="error LODs, 8 threads" ;;
+      rqtl) label="R/qtl read.cross + calc.errorlod (Rscript)" ;;
+    esac
+    say "| $label | $(secs "$med") | $(secs "$(field "lod.f2.$k" 3)")–$(secs "$(field "lod.f2.$k" 4)") | $(field "lod.f2.$k" 6) | $(secs "$(field "lod.f2.$k" 7)") | $(mib "$(field "lod.f2.$k" 5)") | $(ratio "$med" "$rq" "%.5f") |"
+  done
+  ri=$(noted lod.f2.rinside)
+  [ -n "$ri" ] && say "" && say "calc.errorlod alone, timed inside R: $ri s. $(noted lod.f2.same). Score at LOD > 3: $(noted lod.f2.score) (flagged, correct, precision, recall, recall of singles, of runs)."
+  big=$(field lod.big.gentrax8 2)
+  say ""
+  say "| target | measured | CPU | verdict |"
+  say "|---|---|---|---|"
+  v=$(ratio "$ri" "$(field lod.f2.gentrax 2)" "%.0f")
+  say "| F2 3 x 200 loci x 300: ≥ 100 times faster than calc.errorlod (inside R, 1 thread) | $v times | | $(verdict "$v" 100 ge) |"
+  say "| 10^6 loci x 500 individuals within a minute on 8 threads (read, LODs, points written) | $(secs "$big") s | $(secs "$(field lod.big.gentrax8 7)") s | $(verdict "${big:--}" 60 le) |"
+  small=$(awk -v c="$(field lod.f2.gentrax 7)" 'BEGIN {if (c == "") print "-"; else printf "%.0f\n", c * 1e9 / (600 * 300)}')
+  large=$(awk -v c="$(field lod.big.gentrax8 7)" 'BEGIN {if (c == "") print "-"; else printf "%.0f\n", c * 1e9 / (1e6 * 500)}')
+  say "| linear in loci x individuals: CPU ns per genotype at 1.8·10^5 and at 5·10^8 genotypes | $small and $large ns | | |"
+  [ "$QUALITY" = 1 ] || return 0
+  say ""
+  say "### Quality of the error LODs"
+  say ""
+  say "Crosses simulated by R/qtl's sim.cross: 2 linkage groups of 100 cM, 150 individuals, 2 % missing,"
+  say "1 % of the points wrong (each error independent). gentrax and calc.errorlod get the true map and"
+  say "error probability 0.01; cleanGeno (maxdist 2.5 cM, maxmark 2) takes only two-genotype crosses."
+  say "RIL by sib mating: gentrax with the sib-mating model. Columns as benchscore prints them."
+  for set in bc.40 bc.200 f2.40 f2.200 riself.40 riself.200 risib.40 risib.200; do
+    [ -n "$(noted "lodq.$set.errors")" ] || continue
+    nmar=${set#*.}
+    sp=$(awk -v n="$nmar" 'BEGIN {printf "%.1f", 100 / n}')
+    say ""
+    say "#### ${set%.*}, $nmar markers per group (about $sp cM apart), $(noted "lodq.$set.errors") errors"
+    say ""
+    say "| method | removed | correct | precision | recall | recall of single errors | recall of errors in runs |"
+    say "|---|---:|---:|---:|---:|---:|---:|"
+    for L in 2 3 4; do lod_row "gentrax errorlod, LOD > $L" "lodq.$set.gentrax.$L"; done
+    for L in 2 3 4; do lod_row "R/qtl calc.errorlod, LOD > $L" "lodq.$set.rqtl.$L"; done
+    lod_row "R/qtl cleanGeno" "lodq.$set.cleangeno"
+    say ""
+    say "R/qtl seconds (calc.errorlod, cleanGeno): $(noted "lodq.$set.rtimes")"
+  done
+  say ""
+  say "### Errors in runs"
+  say ""
+  say "benchgen: one linkage group of 150 cM, 150 individuals, 2 % missing, 1 % errors of which 30 % at 2"
+  say "or 3 neighbouring loci of one individual (DH: the data of smooth's quality rows)."
+  for set in dh.300 dh.1000 f2.300 f2.1000; do
+    [ -n "$(noted "lodq.runs.$set.errors")" ] || continue
+    say ""
+    say "#### ${set%.*}, ${set#*.} loci, $(noted "lodq.runs.$set.errors") errors"
+    say ""
+    say "| method | removed | correct | precision | recall | recall of single errors | recall of errors in runs |"
+    say "|---|---:|---:|---:|---:|---:|---:|"
+    for L in 2 3 4; do lod_row "gentrax errorlod, LOD > $L" "lodq.runs.$set.gentrax.$L"; done
+    for t in 0.5 0.9; do lod_row "smooth, threshold $t" "lodq.runs.$set.smooth.$t"; done
+    lod_row "R/qtl calc.errorlod, LOD > 3" "lodq.runs.$set.rqtl.3"
+    rt=$(noted "lodq.runs.$set.rtime")
+    [ -n "$rt" ] && say "" && say "calc.errorlod seconds: $rt"
+  done
 }
 
 # ---------------------------------------------------------------- the report
@@ -667,6 +877,34 @@ report() {
   fi
 }
 
+report_clean() {
+  n=$CLEAN_SIZE
+  say ""
+  say "## gentrax clean: a whole genome at once"
+  say ""
+  say "DH, 500 individuals, $n loci in 20 linkage groups of 150 cM, 1 % errors, threshold 0.9."
+  say "\"gentrax clean\" reads the whole file gxdma wrote and writes the cleaned file and the score"
+  say "table on 8 threads; \"smooth, 20 files\" runs smooth on the files of \`gentrax split\` one after"
+  say "another (each writes its cleaned file, log and score table)."
+  say ""
+  say "| job | median s | min–max s | runs | CPU s | peak MiB | × smooth |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
+  row "gentrax clean -j 8 --scores" "clean.$n.gentrax" "clean.$n.smooth20"
+  row "gentrax clean -j 8, no score table" "clean.$n.gentrax_noscores" "clean.$n.smooth20"
+  row "smooth, 20 files one after another" "clean.$n.smooth20" "clean.$n.smooth20"
+  v=$(ratio "$(field "clean.$n.smooth20" 2)" "$(field "clean.$n.gentrax" 2)")
+  peak=$(field "clean.$n.gentrax" 5)
+  # the cross once (a byte per genotype, about 300 bytes per locus), the removals, and the pieces
+  # that 8 threads hold (two each of 256 loci x 500 values, scratch and score text: 24 bytes a point)
+  limit=$(awk -v n="$n" 'BEGIN {printf "%.0f", (n * 500 + n * 300 + 16 * 256 * 500 * 24 + 64 * 1048576) / 1024}')
+  say ""
+  say "| target | measured | verdict |"
+  say "|---|---|---|"
+  say "| gentrax clean -j 8 --scores ≥ 5 × faster than smooth on the 20 split files | $v times | $(verdict "$v" 5 ge) |"
+  say "| its memory: the cross once, two pieces of 256 loci per thread (≤ $(mib "$limit") MiB) | $(mib "$peak") MiB | $(verdict "${peak:--}" "$limit" le) |"
+  say "| the same removals as smooth's logs | $(noted "clean.$n.same") | |"
+}
+
 # ---------------------------------------------------------------- the run
 
 mkdir -p "$BUILD" "$DATA"
@@ -681,15 +919,22 @@ for n in $SIZES; do
   bench_import "$n"
 done
 bench_scaling
+CLEAN_SIZE=100000
+[ "$GENOME" = 1 ] && CLEAN_SIZE=1000000
+bench_clean "$CLEAN_SIZE"
 if [ "$QUALITY" = 1 ]; then
   quality dense 1000
   quality sparse 300
 fi
+bench_errorlod
+[ "$QUALITY" = 1 ] && quality_errorlod
 [ "$PROFILE" = 1 ] && profile
 NOTES=""
 [ -f "$OUT" ] && NOTES=$(sed -n '/^<!-- notes below are kept by run.sh -->$/,$p' "$OUT")
 {
   report
+  report_clean
+  report_errorlod
   report_import
   say ""
   if [ -n "$NOTES" ]; then say "$NOTES"; else say "<!-- notes below are kept by run.sh -->"; fi

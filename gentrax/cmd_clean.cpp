@@ -1,9 +1,155 @@
-// gentrax clean: remove genotypes that disagree with their neighbourhood. Not built yet.
+// gentrax clean: remove the genotypes that disagree with their neighbourhood, in every linkage group.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "gentrax/clean.h"
+#include "gentrax/cleantables.h"
+#include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/error.h"
+#include "gentrax/io.h"
+#include "gentrax/locfile.h"
+#include "gentrax/mapfile.h"
 
 namespace gx {
 
-int cmd_clean(int, char **) { throw input_error("this command is not built yet"); }
+namespace {
+
+// The threshold as typed: one decimal number from 0 to 1, nothing else.
+double parse_threshold(const std::string &text) {
+  const char *s = text.c_str();
+  char *end = nullptr;
+  double t = std::strtod(s, &end);
+  bool number = !text.empty() && end != s && *end == '\0' && std::isfinite(t) &&
+                text.find_first_of("xXnN") == std::string::npos;  // no hexadecimal, nan or inf
+  if (!number || t < 0 || t > 1)
+    throw usage_error("the threshold \"" + text + "\" is not a number between 0 and 1 (advisably 0.5 to 0.99)");
+  return t;
+}
+
+void print_summary(std::FILE *to, const cross &c, const clean_result &r, const clean_options &o,
+                   const std::string &file) {
+  const bool smooth = o.method == clean_method::smooth;
+  group_summary all;
+  std::size_t groups = 0, unmapped = 0, width = 5;
+  for (std::size_t i = 0; i < c.groups.size(); ++i) {
+    const group &g = c.groups[i];
+    if (g.unmapped) unmapped += g.count;
+    if (!smoothed(g)) continue;
+    ++groups;
+    width = std::max(width, group_label(g).size());
+    const group_summary &s = r.groups[i];
+    all.loci += s.loci;
+    all.points += s.points;
+    all.removed += s.removed;
+    for (std::size_t k = 0; k < all.would.size(); ++k) all.would[k] += s.would[k];
+  }
+  char limit[32];
+  std::snprintf(limit, sizeof limit, smooth ? "threshold %g" : "error LOD above %g", smooth ? o.threshold : o.lod.lod);
+  std::fprintf(to, "%s: %zu of %zu points removed (%s) in %zu linkage group%s, %zu individuals\n", file.c_str(),
+               all.removed, all.points, limit, groups, groups == 1 ? "" : "s", c.nind);
+  if (groups > 0) {
+    std::fprintf(to, "points removed at each %s:\n", smooth ? "threshold" : "error-LOD limit");
+    std::fprintf(to, "%-*s %8s %10s", int(width), "group", "loci", "points");
+    for (double t : smooth ? summary_thresholds : summary_lods) std::fprintf(to, " %9g", t);
+    std::fputc('\n', to);
+    auto row = [&](const std::string &label, const group_summary &s) {
+      std::fprintf(to, "%-*s %8zu %10zu", int(width), label.c_str(), s.loci, s.points);
+      for (std::size_t k : s.would) std::fprintf(to, " %9zu", k);
+      std::fputc('\n', to);
+    };
+    for (std::size_t i = 0; i < c.groups.size(); ++i)
+      if (smoothed(c.groups[i])) row(group_label(c.groups[i]), r.groups[i]);
+    row("all", all);
+  }
+  if (unmapped > 0)
+    std::fprintf(to, "%zu unmapped %s not smoothed: %s in no linkage group\n", unmapped,
+                 unmapped == 1 ? "locus is" : "loci are", unmapped == 1 ? "it stands" : "they stand");
+  if (groups == 0) std::fprintf(to, "the file holds no linkage group: nothing was smoothed\n");
+}
+
+}  // namespace
+
+int cmd_clean(int argc, char **argv) {
+  CLI::App app{"Removes the genotypes that disagree with their neighbourhood, every linkage group on its own",
+               "gentrax clean"};
+  describe_command(app, "gentrax clean cross.loc -t 0.7 -o cleaned.loc --removed removed.tsv");
+  std::string in, out = "-", removed_path, scores_path, threshold_text, method = "smooth", mapfn = "haldane", map;
+  clean_options o;
+  app.add_option("IN.loc", in, "locus genotype file as gxdma writes it (- for standard input)")->required();
+  auto *t_opt = app.add_option("-t,--threshold", threshold_text,
+                               "smooth: remove a point scoring below minus this, a number from 0 to 1");
+  app.add_option("-o,--output", out, "cleaned locus file (default: standard output)");
+  app.add_option("--removed", removed_path, "table of the removed points (TSV)");
+  app.add_option("--scores", scores_path, "table of every point's score (TSV)");
+  add_threads_option(app, o.threads);
+  app.add_option("--method", method, "smooth (neighbourhood score, default) or errorlod (error LOD along the map)")
+      ->check(CLI::IsMember({"smooth", "errorlod"}));
+  app.add_option("--error-prob", o.lod.error_prob, "errorlod: probability of a genotyping error (default 0.01)")
+      ->check(CLI::Range(1e-9, 0.5));
+  app.add_option("--lod", o.lod.lod, "errorlod: remove a point whose error LOD exceeds this (default 3)");
+  app.add_option("--map-function", mapfn, "errorlod: haldane (default) or kosambi")
+      ->check(CLI::IsMember({"haldane", "kosambi"}));
+  app.add_option("--spacing", o.lod.spacing, "errorlod: cM between neighbouring loci for a file without positions")
+      ->check(CLI::NonNegativeNumber);
+  std::string mating = "selfing";
+  app.add_option("--ri-mating", mating, "errorlod: RI lines made by selfing (default) or sib mating")
+      ->check(CLI::IsMember({"selfing", "sib"}));
+  add_map_option(app, map);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  o.lod.ri_sib = mating == "sib";
+
+  o.method = method == "smooth" ? clean_method::smooth : clean_method::errorlod;
+  o.lod.mapfn = mapfn == "kosambi" ? map_function::kosambi : map_function::haldane;
+  o.scores = !scores_path.empty();
+  if (o.method == clean_method::smooth) {
+    if (t_opt->count() == 0) throw usage_error("the threshold is missing: -t, a number between 0 and 1 (e.g. -t 0.7)");
+    o.threshold = parse_threshold(threshold_text);
+  } else if (t_opt->count() > 0) {
+    throw usage_error("-t belongs to --method smooth; --method errorlod removes the points whose LOD exceeds --lod");
+  }
+  int to_stdout = (out == "-") + (removed_path == "-") + (scores_path == "-");
+  if (to_stdout > 1) throw usage_error("only one of -o, --removed and --scores can be standard output");
+
+  progress("reading " + in);
+  cross c = read_loc(in);
+  const std::string name = in == "-" ? "(standard input)" : in;
+  value_coding v;
+  if (o.method == clean_method::smooth) {
+    v = coding_of(c, name);
+    if (!v.why_not.empty()) fail(v.why_not);
+  } else {
+    load_positions(c, in, map);
+    for (const group &g : c.groups) {
+      if (!smoothed(g)) continue;
+      std::string why = errorlod_unsupported(c, g, o.lod);
+      if (!why.empty()) fail(name + ": linkage group " + group_label(g) + ": " + why);
+    }
+  }
+
+  output_file cleaned(out);
+  std::unique_ptr<output_file> removed, scores;
+  if (!removed_path.empty()) removed = std::make_unique<output_file>(removed_path);
+  if (o.scores) {
+    scores = std::make_unique<output_file>(scores_path);
+    scores->write(score_table_header(c));
+  }
+  progress("judging the points of " + name);
+  clean_result r = judge_cross(c, v, o, [&](const std::string &rows) { scores->write(rows); });
+  progress("writing " + out);
+  apply_removals(c, r.removed);
+  write_loc(cleaned, c);
+  if (removed) write_removal_table(*removed, c, r.removed, o.method == clean_method::errorlod);
+  if (scores) scores->commit();
+  if (removed) removed->commit();
+  cleaned.commit();
+  progress_done();
+  print_summary(to_stdout ? stderr : stdout, c, r, o, name);
+  return 0;
+}
 
 }  // namespace gx

@@ -1,9 +1,104 @@
-// gentrax split: one file per linkage group for smooth. Not built yet.
+// gentrax split: one file per linkage group in the form that smooth reads, with its log beside it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/error.h"
+#include "gentrax/io.h"
+#include "gentrax/locfile.h"
+#include "gentrax/smoothing.h"
+#include "gentrax/smoothloc.h"
 
 namespace gx {
 
-int cmd_split(int, char **) { throw input_error("this command is not built yet"); }
+namespace {
+
+// The input's name without folder and extension: the start of every file's name.
+std::string stem_of(const std::string &in) {
+  if (in == "-") return "stdin";
+  std::string base = in.substr(folder_of(in).size());
+  std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base.empty() ? "split" : base;
+}
+
+// A group's label as part of a file name: letters, digits, '.', '-' and '_' kept, others '_'.
+std::string file_part(const std::string &label) {
+  std::string s = label;
+  for (char &ch : s)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-' && ch != '_') ch = '_';
+  return s;
+}
+
+// Creates an empty log where none exists; an existing one is never touched. True when made.
+bool make_log(const std::string &path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    fail(path, 0, std::string("cannot create: ") + std::strerror(errno));
+  }
+  ::close(fd);
+  return true;
+}
+
+void make_folder(const std::string &dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) fail(dir, 0, "is not a folder");
+    return;
+  }
+  if (::mkdir(dir.c_str(), 0777) != 0) fail(dir, 0, std::string("cannot make the folder: ") + std::strerror(errno));
+}
+
+}  // namespace
+
+int cmd_split(int argc, char **argv) {
+  CLI::App app{"Writes every linkage group to a file of its own in the form that smooth reads", "gentrax split"};
+  describe_command(app, "gentrax split cross.loc -d groups");
+  std::string in, dir = ".";
+  app.add_option("IN.loc", in, "locus genotype file as gxdma writes it (- for standard input)")->required();
+  app.add_option("-d,--dir", dir, "folder of the files (default: the current one; made when missing)");
+  if (!parse_command_line(app, argc, argv)) return 0;
+
+  cross c = read_loc(in);
+  const std::string name = in == "-" ? "(standard input)" : in;
+  value_coding v = coding_of(c, name);
+  if (!v.why_not.empty()) fail(v.why_not + "; smooth cannot judge this file either");
+  std::size_t groups = 0, unmapped = 0;
+  for (const group &g : c.groups) {
+    groups += smoothed(g);
+    if (g.unmapped) unmapped += g.count;
+  }
+  if (groups == 0) fail(name, 0, "holds no linkage group to split");
+  make_folder(dir);
+  const std::string folder = dir == "." || dir.empty() ? "" : dir.back() == '/' ? dir : dir + "/";
+  const std::string prefix = folder + stem_of(in) + "_";
+  std::set<std::string> used;
+  for (const group &g : c.groups) {
+    if (!smoothed(g)) continue;
+    const std::string base = prefix + file_part(group_label(g));
+    if (!used.insert(base).second) fail(name, 0, "two linkage groups would both be written to " + base + ".LOC");
+    output_file out(base + ".LOC");
+    write_smooth_input(out, c, g, v, name);
+    out.commit();
+    bool made = make_log(base + ".SML");
+    std::printf("%s.LOC: linkage group %s, %zu loci, %zu individuals; %s.SML %s\n", base.c_str(),
+                group_label(g).c_str(), g.count, c.nind, base.c_str(), made ? "made empty" : "kept as it was");
+  }
+  if (unmapped > 0)
+    std::printf("%zu unmapped %s not written: smooth judges the loci of a linkage group\n", unmapped,
+                unmapped == 1 ? "locus is" : "loci are");
+  std::printf("run smooth on each in %s: smooth %s_<group> THRESHOLD\n", dir.c_str(), stem_of(in).c_str());
+  return 0;
+}
 
 }  // namespace gx

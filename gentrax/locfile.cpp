@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "gentrax/error.h"
@@ -195,7 +196,9 @@ bool read_instruction(cross &c, header_values &h, std::string_view line, const s
 
 class record_reader {
  public:
-  record_reader(cross &c, const std::string &file) : c_(c), file_(file), two_(c.two_letter()) {}
+  record_reader(cross &c, const std::string &file) : c_(c), file_(file), two_(c.two_letter()) {
+    for (int ch = 0; ch < 256; ++ch) one_letter_[ch] = genotype_code(false, std::string(1, char(ch)));
+  }
 
   // Starts the record of a name line.
   void start(const std::string &line, long lineno, std::vector<std::string> &pre) {
@@ -225,7 +228,25 @@ class record_reader {
   void genotypes(const char *p, std::size_t n, long lineno) {
     std::uint8_t *row = c_.geno.data() + (c_.loci.size() - 1) * c_.nind;
     locus &l = c_.loci.back();
-    for (std::size_t i = 0; i < n;) {
+    std::size_t i = 0;
+    if (!two_) {
+      // the run of blanks and valid codes that makes up nearly every line; the loop below takes
+      // whatever else comes (annotations, comments, "?", too many genotypes). Locals, since the
+      // stores into the row could otherwise alias the counter and the table.
+      std::size_t have = have_;
+      const std::size_t nind = c_.nind;
+      std::uint8_t table[256];
+      std::memcpy(table, one_letter_, sizeof table);
+      for (; i < n; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(p[i]);
+        if (ch == ' ') continue;
+        const std::uint8_t code = table[ch];
+        if (code == g_error || have == nind) break;
+        row[have++] = code;
+      }
+      have_ = have;
+    }
+    while (i < n) {
       char ch = p[i];
       if (blank(ch)) {
         ++i;
@@ -245,7 +266,7 @@ class record_reader {
       if (have_ == c_.nind) fail(file_, lineno, "locus \"" + l.name + "\" has more than " + std::to_string(c_.nind) + " genotypes");
       std::size_t w = two_ ? 2 : 1;
       if (i + w > n) fail(file_, lineno, "locus \"" + l.name + "\": a genotype is cut by the line end");
-      row[have_++] = genotype_code(two_, std::string_view(p + i, w));
+      row[have_++] = two_ ? genotype_code(true, std::string_view(p + i, w)) : one_letter_[static_cast<unsigned char>(ch)];
       i += w;
     }
   }
@@ -259,6 +280,7 @@ class record_reader {
   bool two_;
   std::size_t have_ = 0;
   std::unordered_map<std::string, long> names_;
+  std::uint8_t one_letter_[256];  // code of every character, one genotype_code call each
 };
 
 }  // namespace
@@ -337,6 +359,30 @@ void put_record(std::string &o, const cross &c, std::size_t l) {
   if (!lc.clas.empty()) o.append(" (").append(lc.clas).push_back(')');
   const std::uint8_t *r = c.row(l);
   const bool two = c.two_letter();
+  if (!two) {
+    // one letter a genotype: 50 a line after two blanks, a blank between groups of five
+    static const std::string letters = [] {
+      std::string t(256, '?');
+      for (int k = 0; k < 256; ++k) t[std::size_t(k)] = genotype_text(false, std::uint8_t(k))[0];
+      return t;
+    }();
+    std::size_t at = o.size();
+    o.resize(at + c.nind + c.nind / 5 + 3 * (c.nind / 50) + 8);
+    char *p = &o[at];
+    for (std::size_t k = 0; k < c.nind; ++k) {
+      if (k % 50 == 0) {
+        *p++ = '\n';
+        *p++ = ' ';
+        *p++ = ' ';
+      } else if (k % 5 == 0) {
+        *p++ = ' ';
+      }
+      *p++ = letters[r[k]];
+    }
+    *p++ = '\n';
+    o.resize(std::size_t(p - o.data()));
+    return;
+  }
   for (std::size_t k = 0; k < c.nind; ++k) {
     if (two) {
       if (k % 25 == 0)

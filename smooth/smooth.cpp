@@ -11,6 +11,8 @@
 #include <new>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace smooth {
 
 in_file input;
@@ -32,6 +34,7 @@ constexpr char usage_text[] =
 bool console_mid_line = false;  // dots written since the last line end
 std::vector<double> sum_a, sum_s;  // the two sums of every point of the centre slot
 std::string line;                  // the output line being built
+std::string header_text;           // the header lines read before the files are created
 
 }  // namespace
 
@@ -40,8 +43,12 @@ std::string line;                  // the output line being built
 [[noreturn]] void runtime_error(int number, place where) {
   auto code = std::uint32_t(where);
   if (console_mid_line) std::fputs("\n", stdout);
+  for (out_file *o : {&clean_out, &score_out}) {
+    o->f = nullptr;
+    outfile::abandon(o->file);
+  }
   std::printf("Runtime error %03d at %04X:%04X.\n", number, unsigned(code >> 16), unsigned(code & 0xFFFF));
-  // exit flushes every open stream, so the files hold all that was written before the failure
+  // exit flushes the log, which keeps all that was appended before the failure
   std::exit(number);
 }
 
@@ -160,13 +167,15 @@ void open_input(const std::string &name) {
   std::string actual = resolve_name(name);
   input.f = std::fopen(actual.c_str(), "rb");
   if (!input.f) runtime_error(open_error_number(errno, actual), place::open_input);
+  struct stat st;
+  input.size = fstat(fileno(input.f), &st) == 0 && S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : -1;
   input.buf.resize(io_buffer_size);
   input.pos = input.len = 0;
   input.ended = false;
 }
 
 void create_output(out_file &o, const std::string &name, place open_at, place write_at, place close_at) {
-  o.f = std::fopen(name.c_str(), "wb");
+  o.f = outfile::open(o.file, name);
   if (!o.f) runtime_error(open_error_number(errno, name), open_at);
   std::setvbuf(o.f, nullptr, _IOFBF, io_buffer_size);
   o.write_place = write_at;
@@ -198,7 +207,12 @@ void close_output(out_file &o) {
   if (!o.f) return;
   std::FILE *f = o.f;
   o.f = nullptr;
-  if (std::fclose(f) != 0) runtime_error(err_disk_write, o.close_place);
+  bool closed = f == o.file.f ? outfile::close(o.file) : std::fclose(f) == 0;
+  if (!closed) runtime_error(err_disk_write, o.close_place);
+}
+
+void commit_output(out_file &o) {
+  if (!outfile::commit(o.file)) runtime_error(err_disk_write, o.close_place);
 }
 
 void close_input() {
@@ -252,13 +266,18 @@ int read_integer(place where) {
 
 namespace {
 
+void keep_header_line(const std::string &s) {
+  header_text += s;
+  header_text += "\r\n";
+}
+
 // A label of six characters, then the number; the label, a blank and the number are copied.
 // The counts are 32-bit: files of any number of loci and individuals that fit in memory work.
 std::int64_t read_count(place where) {
   std::string label;
   read_text(label, scan_label_width);
   int n = read_integer(where);
-  put_line(clean_out, label + " " + std::to_string(n));
+  keep_header_line(label + " " + std::to_string(n));
   return n;
 }
 
@@ -274,12 +293,27 @@ void scan_header() {
 
 }  // namespace
 
-void read_header() {
+void read_counts() {
+  header_text.clear();
   for (int i = 0; i < variant.leading_lines; ++i) skip_rest_of_line();
-  for (int i = 0; i < 2; ++i) put_line(clean_out, read_line_text(variant.name_width));
+  for (int i = 0; i < 2; ++i) keep_header_line(read_line_text(variant.name_width));
   nloc = read_count(place::read_nloc);
   nind = read_count(place::read_nind);
   for (int i = 0; i < variant.trailing_lines; ++i) skip_rest_of_line();
+}
+
+// Every record holds at least one byte per individual, so a file of n bytes cannot hold more
+// than n genotypes, nor more than n loci or individuals: a header that claims more lies, and
+// would have the run write and allocate without end. A device or pipe has no size to judge by.
+void check_counts() {
+  if (input.size < 0) return;
+  std::int64_t loci = std::max<std::int64_t>(nloc, 0), individuals = std::max<std::int64_t>(nind, 0);
+  if (loci > input.size || individuals > input.size || loci * individuals > input.size)
+    runtime_error(err_range_check, place::check_counts);
+}
+
+void copy_header() {
+  put(clean_out, header_text.data(), header_text.size());
   put_line(clean_out, "");
   if (variant.scans_header) scan_header();
 }
@@ -329,7 +363,7 @@ void read_locus_record(int k) {
     read_multi_line_record(slot_name(k), slot_chars(k));
 }
 
-double read_threshold(const char *text) {
+bool read_threshold(const char *text, double &value) {
   const char *start = text;
   while (*start == ' ') ++start;
   auto digits = [](const char *&p) {
@@ -339,15 +373,16 @@ double read_threshold(const char *text) {
   };
   const char *p = start;
   if (*p == '+' || *p == '-') ++p;
-  if (!digits(p)) return 0;
-  if (*p == '.' && (++p, !digits(p))) return 0;
+  if (!digits(p)) return false;
+  if (*p == '.' && (++p, !digits(p))) return false;
   if (*p == 'e' || *p == 'E') {
     ++p;
     if (*p == '+' || *p == '-') ++p;
-    if (!digits(p)) return 0;
+    if (!digits(p)) return false;
   }
-  if (*p != '\0') return 0;
-  return std::strtod(start, nullptr);
+  if (*p != '\0') return false;
+  value = std::strtod(start, nullptr);
+  return true;
 }
 
 // --- the locus window ---
@@ -559,14 +594,17 @@ int run(int argc, char **argv) {
     return 1;
   }
   const std::string base = argv[1], threshold_text = argv[2];
+  // nothing is created or appended to before the threshold and the counts have been read
+  if (!read_threshold(threshold_text.c_str(), threshold)) runtime_error(err_numeric_format, place::read_threshold);
   open_input(base + ".LOC");
+  read_counts();
+  check_counts();
   create_output(clean_out, base + ".PRO", place::create_clean, place::write_clean, place::close_clean);
   if (variant.writes_log) open_log(base + ".SML");
   if (variant.writes_scores)
     create_output(score_out, "Results.txt", place::create_scores, place::write_scores, place::close_scores);
   if (variant.writes_log) put_line(log_out, "SMOOTH input: " + base + "; threshold: " + threshold_text);
-  threshold = read_threshold(threshold_text.c_str());
-  read_header();
+  copy_header();
   smooth_loci();
   std::printf("\nNumber of data points removed: %lld\n", static_cast<long long>(removal_count));
   console_mid_line = false;
@@ -574,11 +612,22 @@ int run(int argc, char **argv) {
   close_input();
   close_output(clean_out);
   close_output(log_out);
+  // the new files take their targets' places only when every file closed without error
+  commit_output(score_out);
+  commit_output(clean_out);
   return 0;
+}
+
+int main_run(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    runtime_error(err_heap_overflow, place::out_of_memory);
+  }
 }
 
 }  // namespace smooth
 
 #ifndef SMOOTH_NO_MAIN
-int main(int argc, char **argv) { return smooth::run(argc, argv); }
+int main(int argc, char **argv) { return smooth::main_run(argc, argv); }
 #endif

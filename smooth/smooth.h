@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nbscore/nbscore.h"
+#include "outfile/outfile.h"
 
 namespace smooth {
 
@@ -65,10 +66,12 @@ inline constexpr int err_access_denied = 5;
 inline constexpr int err_disk_read = 100;
 inline constexpr int err_disk_write = 101;
 inline constexpr int err_numeric_format = 106;
+inline constexpr int err_range_check = 201;  // header counts the input file cannot hold
 inline constexpr int err_heap_overflow = 203;
 
 // Place of failure shown in the report: high group = step of the run, low group = call site.
 enum class place : std::uint32_t {
+  read_threshold = 0x0001'0008,
   open_input = 0x0001'0010,
   create_clean = 0x0001'0020,
   open_log = 0x0001'0030,
@@ -76,17 +79,21 @@ enum class place : std::uint32_t {
   read_input = 0x0002'0010,
   read_nloc = 0x0002'0020,
   read_nind = 0x0002'0030,
+  check_counts = 0x0002'0040,
   allocate_window = 0x0003'0010,
   write_clean = 0x0004'0010,
   write_log = 0x0004'0020,
   write_scores = 0x0004'0030,
+  out_of_memory = 0x0004'0040,  // an allocation failed outside the window
   close_scores = 0x0005'0010,
   close_input = 0x0005'0020,
   close_clean = 0x0005'0030,
   close_log = 0x0005'0040,
 };
 
-// "Runtime error NNN at XXXX:XXXX." on standard output; flushes every file, exit status = number.
+// "Runtime error NNN at XXXX:XXXX." on standard output; the cleaned-data file and the score
+// table are given up (the files they replace stay as they were), the log keeps what was
+// appended; exit status = number.
 [[noreturn]] void runtime_error(int number, place where);
 
 // Error number for a failed open or create of `name` with the C library's errno `err`.
@@ -100,11 +107,14 @@ struct in_file {
   std::vector<unsigned char> buf;
   size_t pos = 0, len = 0;
   bool ended = false;  // no more bytes will come
+  std::int64_t size = -1;  // bytes of a regular input file; -1 for a device or pipe
 };
 
-// An output file written through one checked path, with CR LF line ends.
+// An output file written through one checked path, with CR LF line ends. The cleaned-data
+// file and the score table replace their targets whole (file); the log is appended to.
 struct out_file {
   std::FILE *f = nullptr;
+  outfile::output file;
   place write_place = place::write_clean;
   place close_place = place::close_clean;
 };
@@ -118,6 +128,7 @@ void open_log(const std::string &name);
 void put(out_file &o, const char *s, size_t n);
 void put_line(out_file &o, const std::string &s);
 void close_output(out_file &o);
+void commit_output(out_file &o);  // a closed file takes its target's place
 void close_input();
 
 // Name to open: `name` itself when it exists, else the first file of its folder, in name order,
@@ -129,11 +140,17 @@ std::string resolve_name(const std::string &name);
 bool input_ended();  // the end-of-input test
 std::string read_line_text(int width);  // at most width characters of the line, the rest skipped
 int read_integer(place where);          // a decimal integer after white space, the rest of the line skipped
-void read_header();
+// The header in two steps: read_counts reads it up to the counts and what follows them and
+// refuses counts the input cannot hold, before any file is created; copy_header writes what
+// was read to the cleaned-data file and copies the lines up to "; link".
+void read_counts();
+void check_counts();
+void copy_header();
 void read_locus_record(int k);
 
-// The threshold text as a number: leading blanks, then exactly one decimal number, else 0.
-double read_threshold(const char *text);
+// The threshold text as a number: leading blanks, then exactly one decimal number; false for
+// any other text.
+bool read_threshold(const char *text, double &value);
 
 // --- the locus window ---
 
@@ -170,5 +187,6 @@ void smooth_loci();
 void put_score(std::string &out, double x);
 
 int run(int argc, char **argv);
+int main_run(int argc, char **argv);  // run, with a failed allocation reported as error 203
 
 }  // namespace smooth

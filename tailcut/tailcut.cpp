@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace tailcut {
 
 std::FILE *log_in = nullptr;
 std::FILE *map_out = nullptr;
+outfile::output map_file;
 std::string log_name;
 bool log_ended = false;
 
@@ -28,6 +30,7 @@ char map_buffer[stream_buffer];
 void reset() {
   log_in = nullptr;
   map_out = nullptr;
+  map_file = outfile::output{};
   log_name.clear();
   log_ended = false;
 }
@@ -41,8 +44,10 @@ std::string report_text(int error, place where) {
   return text;
 }
 
-// Files already written stay; exit flushes and closes them.
+// The map file is given up: an old map stays as it was, a new one is not made.
 [[noreturn]] void runtime_error(int error, place where) {
+  map_out = nullptr;
+  outfile::abandon(map_file);
   std::fputs(report_text(error, where).c_str(), stdout);
   std::fflush(nullptr);
   std::exit(error);
@@ -58,6 +63,8 @@ namespace {
 
 // The log ended where the steps still need text: say what is missing and stop.
 [[noreturn]] void stop_at_end(const char *missing) {
+  map_out = nullptr;
+  outfile::abandon(map_file);
   close_files();
   std::printf(missing, log_name.c_str());
   std::fflush(nullptr);
@@ -76,6 +83,13 @@ std::FILE *open_buffered(const std::string &name, const char *mode, char *buffer
   std::FILE *f = std::fopen(name.c_str(), mode);
   if (f) std::setvbuf(f, buffer, _IOFBF, stream_buffer);
   return f;
+}
+
+// Closes the map file; one written beside its target is not yet in the target's place.
+bool close_map() {
+  std::FILE *f = map_out;
+  map_out = nullptr;
+  return f == map_file.f ? outfile::close(map_file) : std::fclose(f) == 0;
 }
 
 std::string folder_of(const std::string &name) {
@@ -133,8 +147,11 @@ void open_log(const std::string &base) {
 }
 
 void create_map(const std::string &base) {
-  map_out = open_buffered(base + map_extension, "wb", map_buffer);
-  if (map_out) return;
+  map_out = outfile::open(map_file, base + map_extension);
+  if (map_out) {
+    std::setvbuf(map_out, map_buffer, _IOFBF, stream_buffer);
+    return;
+  }
   // the name itself is being created, so a missing part can only be the folder
   runtime_error(errno == ENOENT ? err_path_not_found : open_error(errno), place_create_map);
 }
@@ -145,11 +162,8 @@ void close_files() {
     runtime_error(err_disk_read, place_close_log);
   }
   log_in = nullptr;
-  if (map_out && std::fclose(map_out) != 0) {
-    map_out = nullptr;
-    runtime_error(err_disk_write, place_close_map);
-  }
-  map_out = nullptr;
+  if (map_out && !close_map()) runtime_error(err_disk_write, place_close_map);
+  if (!outfile::commit(map_file)) runtime_error(err_disk_write, place_close_map);
 }
 
 // --- reading primitives ---
@@ -254,8 +268,16 @@ int run(int argc, char **argv) {
   return 0;
 }
 
+int main_run(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    runtime_error(err_heap_overflow, place_out_of_memory);
+  }
+}
+
 }  // namespace tailcut
 
 #ifndef TAILCUT_NO_MAIN
-int main(int argc, char **argv) { return tailcut::run(argc, argv); }
+int main(int argc, char **argv) { return tailcut::main_run(argc, argv); }
 #endif

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "outfile/outfile.h"
+
 namespace tailcut {
 
 // Error numbers of the run-time error report.
@@ -15,6 +17,7 @@ inline constexpr int err_too_many_open = 4;
 inline constexpr int err_access_denied = 5;
 inline constexpr int err_disk_read = 100;
 inline constexpr int err_disk_write = 101;
+inline constexpr int err_heap_overflow = 203;  // short of memory
 
 // Where a failure happened, shown as segment:offset in the report; one per call site.
 struct place {
@@ -24,6 +27,7 @@ inline constexpr place place_open_log{0x0001, 0x00A2};
 inline constexpr place place_create_map{0x0001, 0x00C7};
 inline constexpr place place_read_log{0x0001, 0x0119};
 inline constexpr place place_write_map{0x0001, 0x0154};
+inline constexpr place place_out_of_memory{0x0001, 0x0170};
 inline constexpr place place_close_log{0x0001, 0x01E3};
 inline constexpr place place_close_map{0x0001, 0x01F8};
 
@@ -61,6 +65,7 @@ inline constexpr char msg_no_end_line[] =
 // Program-wide state of one run.
 extern std::FILE *log_in;    // the log being cut, null when not open
 extern std::FILE *map_out;   // the map file being written, null when not open
+extern outfile::output map_file;  // the new map file, which replaces the old one when complete
 extern std::string log_name; // the log's name as opened (its case may differ from the base name's)
 extern bool log_ended;       // set once the end of the log or a Ctrl-Z has been read
 
@@ -76,5 +81,6 @@ void create_map(const std::string &base);
 void cut_log(const std::string &base);
 void close_files();
 int run(int argc, char **argv);
+int main_run(int argc, char **argv);  // run, with a failed allocation reported as error 203
 
 }  // namespace tailcut

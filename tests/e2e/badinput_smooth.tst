@@ -12,6 +12,14 @@ nloc_past_32_bits      | smooth          | t 0.5   | badinput/nloc_past_32_bits.
 nind_past_32_bits      | smooth          | t 0.5   | badinput/nind_past_32_bits.LOC=t.LOC @empty=t.SML | 106
 no_individuals         | smooth          | t 0.5   | badinput/nind0.LOC=t.LOC @empty=t.SML         | 0
 no_individuals_fixed_count | smooth-fixed-count | t 0.5 | badinput/nind0.LOC=t.LOC @empty=t.SML    | 0
+# counts the input cannot hold (more loci, individuals or genotypes than the file has bytes)
+# are refused before any file is made; counts that fit pad the missing records as ever
+lying_nloc             | smooth          | t 0.5   | smooth/lying_nloc.LOC=t.LOC @empty=t.SML      | 201
+lying_nind             | smooth          | t 0.5   | smooth/lying_nind.LOC=t.LOC @empty=t.SML      | 201
+lying_nloc_nind0       | smooth          | t 0.5   | smooth/lying_nloc_nind0.LOC=t.LOC @empty=t.SML | 201
+lying_nloc_one_line    | smooth-one-line | t 0.5   | smooth/lying_nloc_one_line.LOC=t.LOC          | 201
+counts_one_byte_short  | smooth          | t 0.5   | smooth/counts_one_byte_short.LOC=t.LOC @empty=t.SML | 201
+counts_fill_the_file   | smooth          | t 0.5   | smooth/counts_fill_the_file.LOC=t.LOC @empty=t.SML | 0
 # NUL bytes are characters like any other: copied in names, no value as genotypes
 nul_in_name_and_genotype | smooth        | t 0.5   | badinput/nul.LOC=t.LOC @empty=t.SML           | 0
 nul_one_line           | smooth-one-line | t 0.5   | badinput/one_nul.LOC=t.LOC                    | 0

@@ -1,5 +1,5 @@
-# Tailcut leaves an existing map file alone until the log is open; then the map file is
-# emptied and holds what the run wrote before it stopped.
+# Tailcut replaces an existing map file only after a complete run: a run that stops early
+# leaves the old map as it was, and makes none where there was none.
 # name | program | arguments | input files | exit status
 syntax                | Tailcut | t x     | tailcut/three.LOG=t.LOG nothinglost/old.MAP=t.MAP | 1
 log_missing           | Tailcut | t       | nothinglost/old.MAP=t.MAP                         | 2

@@ -16,9 +16,10 @@ second_run_appends         | smooth | test 0.5      | smooth/example.LOC=test.LO
 threshold_1                | smooth | t 1           | smooth/thresholds.LOC=t.LOC @empty=t.SML | 0
 threshold_0                | smooth | t 0           | smooth/thresholds.LOC=t.LOC @empty=t.SML | 0
 threshold_minus_half       | smooth | t -0.5        | smooth/thresholds.LOC=t.LOC @empty=t.SML | 0
-threshold_not_a_number     | smooth | t x           | smooth/thresholds.LOC=t.LOC @empty=t.SML | 0
-threshold_without_units    | smooth | t .5          | smooth/thresholds.LOC=t.LOC @empty=t.SML | 0
-threshold_trailing_blank   | smooth | t '0.5 '      | smooth/thresholds.LOC=t.LOC @empty=t.SML | 0
+# a threshold that is not one whole decimal number is refused before any file is touched
+threshold_not_a_number     | smooth | t x           | smooth/thresholds.LOC=t.LOC @empty=t.SML | 106
+threshold_without_units    | smooth | t .5          | smooth/thresholds.LOC=t.LOC @empty=t.SML | 106
+threshold_trailing_blank   | smooth | t '0.5 '      | smooth/thresholds.LOC=t.LOC @empty=t.SML | 106
 threshold_leading_blanks   | smooth | t '  5e-1'    | smooth/thresholds.LOC=t.LOC @empty=t.SML | 0
 nloc_0                     | smooth | test 0.5      | smooth/nloc0.LOC=test.LOC @empty=test.SML | 0
 one_locus                  | smooth | test 0.5      | smooth/one_locus.LOC=test.LOC @empty=test.SML | 0

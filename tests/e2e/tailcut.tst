@@ -18,7 +18,7 @@ start_more         | Tailcut | start_more | tailcut/start_more.LOG          | 0
 start_variants     | Tailcut | start_variants | tailcut/start_variants.LOG  | 0
 second_blank       | Tailcut | second_blank | tailcut/second_blank.LOG      | 0
 field_at_end       | Tailcut | field_at_end | tailcut/field_at_end.LOG      | 0
-# the end of the log where the steps need more: a message, status 1, the map as written so far
+# the end of the log where the steps need more: a message, status 1, and no map file
 no_start           | Tailcut | no_start  | tailcut/no_start.LOG             | 1
 eof_after_start    | Tailcut | eof_after_start | tailcut/eof_after_start.LOG | 1
 eof_in_scan        | Tailcut | eof_in_scan | tailcut/eof_in_scan.LOG        | 1

@@ -18,13 +18,19 @@ TEST(smooth_threshold, only_a_whole_decimal_number_counts) {
     const char *text;
     double value;
   };
-  const threshold_case cases[] = {
-      {"0.5", 0.5},  {"  0.5", 0.5}, {"-0.5", -0.5}, {"+0.75", 0.75}, {"1", 1},    {"5e-1", 0.5},
-      {"1E2", 100},  {"2.5e+1", 25}, {"x", 0},       {".5", 0},       {"5.", 0},   {"1e", 0},
-      {"0,5", 0},    {"0.5 ", 0},    {"\t0.5", 0},   {"", 0},         {"-", 0},    {"0x1", 0},
-      {"1e+", 0},    {"inf", 0},
+  const threshold_case numbers[] = {
+      {"0.5", 0.5}, {"  0.5", 0.5}, {"-0.5", -0.5}, {"+0.75", 0.75},
+      {"1", 1},     {"5e-1", 0.5},  {"1E2", 100},   {"2.5e+1", 25},
   };
-  for (const auto &c : cases) EXPECT_EQ(read_threshold(c.text), c.value) << "\"" << c.text << "\"";
+  for (const auto &c : numbers) {
+    double value = -99;
+    EXPECT_TRUE(read_threshold(c.text, value)) << "\"" << c.text << "\"";
+    EXPECT_EQ(value, c.value) << "\"" << c.text << "\"";
+  }
+  for (const char *text : {"x", ".5", "5.", "1e", "0,5", "0,7", "abc", "0.5 ", "\t0.5", "", "-", "0x1", "1e+", "inf"}) {
+    double value = -99;
+    EXPECT_FALSE(read_threshold(text, value)) << "\"" << text << "\"";
+  }
 }
 
 // Makes the input stream read from the text.
@@ -71,7 +77,9 @@ TEST(smooth_read, counts_past_16_bits_are_counts) {
   create_output(clean_out, "/dev/null", place::create_clean, place::write_clean, place::close_clean);
   feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nname = big\r\npopt = DH\r\nnloc = 100000\r\nnind = 40000\r\n"
        "\r\n; linkage group  1:\r\n");
-  read_header();
+  read_counts();
+  check_counts();  // a text in memory has no file size to judge by
+  copy_header();
   EXPECT_EQ(nloc, 100000);
   EXPECT_EQ(nind, 40000);
   close_output(clean_out);

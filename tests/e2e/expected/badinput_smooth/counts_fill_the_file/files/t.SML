@@ -1,0 +1,2 @@
+SMOOTH input: t; threshold: 0.5
+loc2                2

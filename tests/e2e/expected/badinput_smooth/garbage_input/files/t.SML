@@ -1,1 +1,0 @@
-SMOOTH input: t; threshold: 0.5

@@ -1,3 +1,0 @@
-an older removal log
-kept as it is
-SMOOTH input: t; threshold: 0.5

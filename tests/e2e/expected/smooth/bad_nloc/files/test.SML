@@ -1,1 +1,0 @@
-SMOOTH input: test; threshold: 0.5

@@ -1,0 +1,113 @@
+// Runs a built program in a folder of its own, for the tests of what a user sees when runs
+// fail, are killed or overlap: fork, optional limits in the child, exec, wait.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace program_run {
+
+inline std::string bin(const std::string &program) { return std::string(GENTRAX_BIN_DIR) + "/" + program; }
+
+inline std::string read_file(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline void write_file(const std::string &path, const std::string &data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << data;
+}
+
+// The names in a folder, without "." and "..".
+inline std::set<std::string> entries(const std::string &path) {
+  std::set<std::string> names;
+  if (DIR *d = opendir(path.c_str())) {
+    while (dirent *e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// A new empty folder, removed with what it holds when the value goes.
+struct folder {
+  std::string path;
+  folder() {
+    char name[] = "/tmp/gentrax-run-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~folder() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string operator/(const std::string &leaf) const { return path + "/" + leaf; }
+  std::set<std::string> entries() const { return program_run::entries(path); }
+};
+
+struct started {
+  pid_t pid = -1;
+  std::string stdout_path;
+};
+
+// Starts program with args in folder dir; standard output goes to a file beside the folder,
+// standard input comes from /dev/null. in_child runs in the child before exec.
+inline started start(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
+                     const std::function<void()> &in_child = {}) {
+  static int count = 0;
+  started s;
+  s.stdout_path = dir + ".stdout" + std::to_string(count++);
+  s.pid = fork();
+  if (s.pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    int out = open(s.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0) _exit(121);
+    dup2(out, 1);
+    dup2(out, 2);  // the programs write nothing there; a loader's or library's complaint shows
+    dup2(in, 0);
+    if (in_child) in_child();
+    std::vector<char *> argv;
+    std::string path = bin(program);
+    argv.push_back(&path[0]);
+    std::vector<std::string> copies = args;
+    for (auto &a : copies) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return s;
+}
+
+struct finished {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+};
+
+inline finished wait_for(const started &s) {
+  finished f;
+  int raw = 0;
+  waitpid(s.pid, &raw, 0);
+  f.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  f.out = read_file(s.stdout_path);
+  unlink(s.stdout_path.c_str());
+  return f;
+}
+
+inline finished run(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
+                    const std::function<void()> &in_child = {}) {
+  return wait_for(start(dir, program, args, in_child));
+}
+
+}  // namespace program_run
