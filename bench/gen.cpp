@@ -12,7 +12,9 @@
 // Formats: dat (gxdma data file), map (gxdma map file), loc (smooth input as gxdma writes it in
 // map order, one linkage group only; it equals gxdma's output for the data file written with
 // --bare, but for the date line), oneline (input of smooth-one-line), csvr (R/qtl), ped
-// (PLINK .ped/.map as PREFIX_plink.*), truth.
+// (PLINK .ped/.map as PREFIX_plink.*), truth, vcf (PREFIX.vcf: the same genotypes with the two
+// parents P1 and P2 first, bases drawn per site and the alleles turned at random, so that the
+// REF allele is parent A's at some sites and parent B's at others).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -439,6 +441,65 @@ void write_truth() {
   finish(f, name);
 }
 
+// The same genotypes as a VCF: parents P1 (A) and P2 (B), then ind1 ... indN. Each site draws
+// its bases and turns its alleles with a generator of its own, so the other formats stay as they are.
+void write_vcf() {
+  std::string name = opt.out + ".vcf";
+  std::FILE *f = create(name);
+  std::mt19937_64 turn(opt.seed * 2654435761u + 17);
+  std::fprintf(f, "##fileformat=VCFv4.2\n##source=benchgen %s\n", popt_text().c_str());
+  for (long g = 0; g < opt.groups; ++g) std::fprintf(f, "##contig=<ID=chr%02ld>\n", g + 1);
+  std::fprintf(f, "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n");
+  std::fprintf(f, "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tP1\tP2");
+  for (long i = 0; i < opt.ind; ++i) std::fprintf(f, "\tind%ld", i + 1);
+  std::fputc('\n', f);
+  const bool cp = !pop->letters[0];
+  std::string line;
+  for (long l = 0; l < opt.loci; ++l) {
+    const locus &m = loci[std::size_t(l)];
+    char bases[5] = "ACGT";
+    std::shuffle(bases, bases + 4, turn);
+    int index[4] = {0, 1, 2, 3};  // the allele index of the letters a, b, c, d
+    std::string p1, p2;
+    int nallele = 2;
+    auto gt = [&](char x, char y) {
+      int i = index[x - 'a'], j = index[y - 'a'];
+      return std::to_string(std::min(i, j)) + "/" + std::to_string(std::max(i, j));
+    };
+    if (!cp) {
+      if (turn() & 1) std::swap(index[0], index[1]);
+      p1 = gt('a', 'a');
+      p2 = gt('b', 'b');
+    } else {
+      const seg_rec &sg = segs[m.seg];
+      nallele = std::strcmp(sg.name, "abxcd") == 0 ? 4 : std::strcmp(sg.name, "abxac") == 0 ? 3 : 2;
+      std::shuffle(index, index + nallele, turn);
+      p1 = gt(sg.p[0], sg.p[1]);
+      p2 = gt(sg.q[0], sg.q[1]);
+    }
+    line = "chr" + std::string(m.group < 9 ? "0" : "") + std::to_string(m.group + 1) + "\t" +
+           std::to_string(std::lround(m.pos * 1e4) + 1) + "\t" + m.name + "\t" + bases[0] + "\t";
+    for (int k = 1; k < nallele; ++k) (line += k > 1 ? "," : "") += bases[k];
+    line += "\t.\t.\t.\tGT\t" + p1 + "\t" + p2;
+    for (long i = 0; i < opt.ind; ++i) {
+      uint8_t g = at(l, i);
+      line += '\t';
+      if (g == missing) {
+        line += "./.";
+      } else if (cp) {
+        const char *t = segs[m.seg].genotypes[g];
+        line += gt(t[0], t[1]);
+      } else {
+        char c = pop->letters[g];
+        line += c == 'a' ? gt('a', 'a') : c == 'h' ? gt('a', 'b') : gt('b', 'b');
+      }
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  finish(f, name);
+}
+
 // ---------------------------------------------------------------- command line
 
 struct format_rec {
@@ -448,13 +509,13 @@ struct format_rec {
 
 inline constexpr format_rec formats[] = {
     {"dat", write_dat},   {"map", write_map},   {"loc", write_loc},     {"oneline", write_oneline},
-    {"csvr", write_csvr}, {"ped", write_ped},   {"truth", write_truth},
+    {"csvr", write_csvr}, {"ped", write_ped},   {"truth", write_truth}, {"vcf", write_vcf},
 };
 
 inline constexpr char usage[] =
     "usage: benchgen --pop F2|BC1|DH|RI<g>|CP --loci N --ind M [--groups G] [--length CM]\n"
     "                [--missing P] [--errors P] [--runs P] [--unmapped P] [--shuffle] [--bare]\n"
-    "                [--seed S] --out PREFIX [--formats dat,map,loc,oneline,csvr,ped,truth]\n";
+    "                [--seed S] --out PREFIX [--formats dat,map,loc,oneline,csvr,ped,truth,vcf]\n";
 
 void parse(int argc, char **argv) {
   if (argc == 1 || (argc == 2 && std::string(argv[1]) == "--help")) {

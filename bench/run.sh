@@ -293,6 +293,69 @@ bench_scaling() {
   done
 }
 
+# gentrax import vcf beside bcftools query on the same VCF (F2, 500 individuals and the two
+# parents, 10 groups, alleles turned at random per site), plain and bgzipped; and the check that
+# the import, ordered by gxdma, gives the very genotypes of the a/b-coded data file.
+bench_import() {
+  n=$1
+  d=$DATA/vcf$n
+  r=$(runs_for "$n")
+  mkdir -p "$d/out"
+  [ -f "$d/x.vcf" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --seed 16 --out "$d/x" --formats dat,map,vcf
+  [ -f "$d/x.vcf.gz" ] || (command -v bgzip >/dev/null 2>&1 && bgzip -k "$d/x.vcf")
+  say "import, $n sites x 500 F2 individuals as VCF"
+  measure "vcf.$n.cat" "$r" "$d" "" "cat x.vcf > out/cat.txt"
+  measure "vcf.$n.gentrax" "$r" "$d" "" "$B/gentrax import vcf x.vcf --pop F2 --parents P1,P2 -o out/imp"
+  measure "vcf.$n.gentrax_j1" "$r" "$d" "" "$B/gentrax import vcf x.vcf --pop F2 --parents P1,P2 -j 1 -o out/imp1"
+  if command -v bcftools >/dev/null 2>&1; then
+    measure "vcf.$n.bcftools" "$r" "$d" "" "bcftools query -f '%CHROM\t%POS[\t%GT]\n' x.vcf -o out/q.txt"
+    [ -f "$d/x.vcf.gz" ] && measure "vcf.$n.bcftools_gz" "$r" "$d" "" \
+      "bcftools query -f '%CHROM\t%POS[\t%GT]\n' x.vcf.gz -o out/qz.txt"
+  fi
+  [ -f "$d/x.vcf.gz" ] && measure "vcf.$n.gentrax_gz" "$r" "$d" "" \
+    "$B/gentrax import vcf x.vcf.gz --pop F2 --parents P1,P2 -o out/impz"
+  # the same genotypes as the a/b-coded data, once gxdma has put both in map order
+  (cd "$d" && "$B/gxdma" i=x.dat m=x.map o=out/ab.loc o s >/dev/null 2>&1 &&
+    "$B/gxdma" i=out/imp.dat m=out/imp.map o=out/imp.loc o s >/dev/null 2>&1)
+  sed -n '/^nloc = /,$p' "$d/out/ab.loc" 2>/dev/null | grep -v '^; linkage group' >"$d/out/ab.body"
+  sed -n '/^nloc = /,$p' "$d/out/imp.loc" 2>/dev/null | grep -v '^; linkage group' >"$d/out/imp.body"
+  if [ -s "$d/out/ab.body" ] && cmp -s "$d/out/ab.body" "$d/out/imp.body"; then
+    note "vcf.$n.same_as_ab" "same"
+  else
+    note "vcf.$n.same_as_ab" "differs"
+  fi
+}
+
+# The table of the import rows.
+report_import() {
+  say ""
+  say "## gentrax import vcf beside bcftools query"
+  say ""
+  say "F2, 500 individuals and the two parents, 10 linkage groups, alleles turned at random per site."
+  say "gentrax reads the VCF with htslib, codes every site from the parents and writes the locus file,"
+  say "the map and the name table; bcftools runs \`query -f '%CHROM\\t%POS[\\t%GT]\\n'\` on the same file."
+  say "gentrax parses the lines on all cores by default; \"-j 1\" is one thread."
+  say ""
+  say "| job | median s | min–max s | runs | CPU s | peak MiB | × cat |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
+  for n in $SIZES; do
+    say "| **$n sites × 500** | | | | | | |"
+    row "cat of the VCF" "vcf.$n.cat" "vcf.$n.cat"
+    row "bcftools query" "vcf.$n.bcftools" "vcf.$n.cat"
+    row "gentrax import vcf" "vcf.$n.gentrax" "vcf.$n.cat"
+    row "gentrax import vcf -j 1" "vcf.$n.gentrax_j1" "vcf.$n.cat"
+    row "bcftools query, bgzipped" "vcf.$n.bcftools_gz" "vcf.$n.cat"
+    row "gentrax import vcf, bgzipped" "vcf.$n.gentrax_gz" "vcf.$n.cat"
+  done
+  say ""
+  say "| sites | gentrax / bcftools | gentrax -j 1 / bcftools | bgzipped: gentrax / bcftools | import, ordered by gxdma = a/b-coded data |"
+  say "|---:|---:|---:|---:|---|"
+  for n in $SIZES; do
+    b=$(field "vcf.$n.bcftools" 2)
+    say "| $n | $(ratio "$(field "vcf.$n.gentrax" 2)" "$b") | $(ratio "$(field "vcf.$n.gentrax_j1" 2)" "$b") | $(ratio "$(field "vcf.$n.gentrax_gz" 2)" "$(field "vcf.$n.bcftools_gz" 2)") | $(noted "vcf.$n.same_as_ab") |"
+  done
+}
+
 # gentrax clean on a whole genome (DH, 500 individuals, 20 linkage groups of 150 cM, 1 % errors)
 # with its score table, beside smooth run on the 20 files of gentrax split one after another:
 # the same work, since each split file holds one group and smooth writes its score table too.
@@ -905,6 +968,7 @@ for n in $SIZES; do
   make_data "$n"
   bench_conversion "$n"
   bench_smoothing "$n"
+  bench_import "$n"
 done
 bench_scaling
 CLEAN_SIZE=100000
@@ -924,6 +988,7 @@ NOTES=""
   report
   report_clean
   report_errorlod
+  report_import
   say ""
   if [ -n "$NOTES" ]; then say "$NOTES"; else say "<!-- notes below are kept by run.sh -->"; fi
 } >"$OUT.tmp" && mv "$OUT.tmp" "$OUT"

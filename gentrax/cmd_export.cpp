@@ -1,9 +1,360 @@
-// gentrax export: R/qtl and VCF files out. Not built yet.
+// gentrax export: a locus genotype file to R/qtl's csv or csvr (with IDs, chromosomes, positions
+// and the phenotypes of an import) or back to VCF (with the chromosomes, positions and alleles
+// of the import's name table).
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/error.h"
+#include "gentrax/io.h"
+#include "gentrax/locfile.h"
+#include "gentrax/mapfile.h"
+#include "gentrax/nametable.h"
+#include "gentrax/rqtlfile.h"
+#include "gentrax/vcfio.h"
 
 namespace gx {
 
-int cmd_export(int, char **) { throw input_error("this command is not built yet"); }
+namespace {
+
+// Our population types as R/qtl holds them: the cross type, the genotype codes read.cross is
+// told, and the code written for each of our one-letter codes a h b c d - ("-" where R/qtl's
+// cross type cannot hold the genotype).
+struct rqtl_type_rec {
+  pop type;
+  const char *cross;      // read.cross's crosstype; null: R/qtl has none
+  const char *genotypes;  // read.cross's genotypes argument
+  const char *codes[6];   // for a, h, b, c, d, -
+};
+
+inline constexpr rqtl_type_rec rqtl_types[] = {
+    {pop::F2, "f2", "c(\"A\",\"H\",\"B\",\"D\",\"C\")", {"A", "H", "B", "C", "D", "-"}},
+    {pop::BC1, "bc", "c(\"A\",\"H\")", {"A", "H", "-", "-", "-", "-"}},
+    {pop::RI, "riself", "c(\"A\",\"B\")", {"A", "-", "B", "-", "-", "-"}},
+    {pop::DH, "dh", "c(\"A\",\"B\")", {"A", "-", "B", "-", "-", "-"}},
+    {pop::DH1, "dh", "c(\"A\",\"B\")", {"A", "-", "B", "-", "-", "-"}},
+    {pop::DH2, "dh", "c(\"A\",\"B\")", {"A", "-", "B", "-", "-", "-"}},
+    {pop::HAP, "haploid", "c(\"A\",\"B\")", {"A", "-", "B", "-", "-", "-"}},
+    {pop::HAP1, "haploid", "c(\"A\",\"B\")", {"A", "-", "B", "-", "-", "-"}},
+    {pop::IM, nullptr, nullptr, {}},
+    {pop::CP, nullptr, nullptr, {}},
+};
+
+const rqtl_type_rec &rqtl_type(pop p) {
+  for (const auto &r : rqtl_types)
+    if (r.type == p) return r;
+  return rqtl_types[0];
+}
+
+std::string strip_extension(const std::string &path) {
+  std::size_t slash = path.find_last_of('/'), dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0) return path;
+  return path.substr(0, dot);
+}
+
+std::string lower(std::string s) {
+  for (char &ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// A file named in the data file's comment lines, found beside the input or as named; "" if none.
+std::string named_file(const std::string &given, const std::string &named, const std::string &input) {
+  if (!given.empty()) return given;
+  if (named.empty()) return "";
+  std::string near = beside(input, named);
+  if (is_regular_file(near)) return near;
+  return is_regular_file(named) ? named : "";
+}
+
+// The map an import named ("; map file:               x.map (positions in Mb)").
+std::string import_map_name(const cross &c) {
+  const std::string start = "; map file:";
+  for (const std::string &t : c.top) {
+    if (t.compare(0, start.size(), start) != 0) continue;
+    std::size_t b = t.find_first_not_of(' ', start.size());
+    if (b == std::string::npos) return "";
+    return t.substr(b, t.find(' ', b) == std::string::npos ? std::string::npos : t.find(' ', b) - b);
+  }
+  return "";
+}
+
+std::string group_label(const cross &c, int g) {
+  const group &gr = c.groups[std::size_t(g)];
+  if (gr.unmapped) return "un";
+  if (!gr.name.empty()) return gr.name;
+  return std::to_string(gr.number > 0 ? gr.number : g + 1);
+}
+
+std::string number_text(double v) {
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%.6f", v);
+  while (n > 1 && buf[n - 1] == '0') --n;
+  if (buf[n - 1] == '.') --n;
+  return std::string(buf, std::size_t(n));
+}
+
+// ---------------------------------------------------------------- R/qtl
+
+struct rqtl_options {
+  std::string input, out, format = "csv", phenotypes, map, names;
+};
+
+// Chromosome and position of every locus: the file's linkage-group headings, else the map's groups.
+void chromosomes(const cross &c, const std::string &map_used, rqtl_out &t) {
+  bool headings = std::any_of(c.groups.begin(), c.groups.end(), [](const group &g) { return g.heading; });
+  std::unordered_map<std::string, std::string> map_group;
+  if (!headings && !map_used.empty()) {
+    genetic_map m = read_map(map_used);
+    for (std::size_t g = 0; g < m.groups.size(); ++g)
+      for (const map_locus &l : m.groups[g].loci)
+        map_group.emplace(lower(l.name), m.groups[g].name.empty() ? std::to_string(g + 1) : m.groups[g].name);
+  }
+  bool all = true;
+  double unmapped = 0;
+  for (const locus &l : c.loci) {
+    std::string chrom;
+    if (headings) {
+      chrom = group_label(c, l.group);
+    } else if (!map_group.empty()) {
+      auto it = map_group.find(lower(l.name));
+      chrom = it == map_group.end() ? "un" : it->second;
+    } else {
+      chrom = "1";
+    }
+    t.chroms.push_back(chrom);
+    if (chrom == "un") {
+      t.positions.push_back(number_text(unmapped++));  // R/qtl needs a place; the unmapped loci get 0, 1, 2, ...
+    } else {
+      all = all && !std::isnan(l.position);
+      t.positions.push_back(std::isnan(l.position) ? "" : number_text(l.position));
+    }
+  }
+  if (!all) t.positions.clear();
+}
+
+void phenotypes(const cross &c, const std::string &file, rqtl_out &t, long &unmatched) {
+  unmatched = 0;
+  if (file.empty()) {
+    t.pheno_names = {"id"};
+    for (std::size_t j = 0; j < c.nind; ++j) t.pheno.push_back({c.id(j)});
+    return;
+  }
+  pheno_file p = read_phenotypes(file);
+  std::unordered_map<std::string, std::size_t> by_id;
+  for (std::size_t r = 0; r < p.rows.size(); ++r) by_id.emplace(p.rows[r][std::size_t(p.id_column)], r);
+  t.pheno_names = p.names;
+  for (std::size_t j = 0; j < c.nind; ++j) {
+    auto it = by_id.find(c.id(j));
+    if (it != by_id.end()) {
+      t.pheno.push_back(p.rows[it->second]);
+      continue;
+    }
+    ++unmatched;
+    std::vector<std::string> row(p.names.size(), "NA");
+    row[std::size_t(p.id_column)] = c.id(j);
+    t.pheno.push_back(row);
+  }
+}
+
+int export_rqtl(const rqtl_options &o) {
+  cross c = read_loc(o.input);
+  const rqtl_type_rec &type = rqtl_type(c.type);
+  if (!type.cross)
+    fail(o.input, 0, "R/qtl has no cross type for a population of type " + pop_text(c.type, c.generation));
+  const bool csvr = o.format == "csvr";
+  const std::string out = o.out.empty() ? strip_extension(o.input) + (csvr ? ".csvr" : ".csv") : o.out;
+  std::string map_given = o.map;
+  if (map_given.empty() && sorting_map_name(c).empty()) map_given = named_file("", import_map_name(c), o.input);
+  std::string map_used = load_positions(c, o.input, map_given);
+  rqtl_out t;
+  chromosomes(c, map_used, t);
+  long unmatched;
+  std::string pheno = named_file(o.phenotypes, named_phenotypes(c.top), o.input);
+  phenotypes(c, pheno, t, unmatched);
+  std::string names_file = named_file(o.names, named_names(c.top), o.input);
+  std::unordered_map<std::string, std::string> original;  // R/qtl names that import had to shorten
+  std::unordered_map<std::string, std::string> chrom;     // the chromosomes as the import found them
+  if (!names_file.empty())
+    for (const name_row &r : read_names(names_file)) {
+      if (r.ref == "." && r.id != r.locus) original.emplace(r.locus, r.id);
+      chrom.emplace(r.locus, r.chrom);
+    }
+  long dropped = 0;
+  for (std::size_t l = 0; l < c.nloc(); ++l) {
+    auto ch = chrom.find(c.loci[l].name);
+    if (ch != chrom.end() && t.chroms[l] != "un") t.chroms[l] = ch->second;
+    auto it = original.find(c.loci[l].name);
+    t.markers.push_back(it == original.end() ? c.loci[l].name : it->second);
+    const std::uint8_t *row = c.row(l);
+    for (std::size_t j = 0; j < c.nind; ++j) {
+      std::uint8_t g = row[j];
+      dropped += g != g_missing1 && (g > g_missing1 || std::string_view(type.codes[g]) == "-");
+    }
+  }
+  t.genotype = [&](std::size_t l, std::size_t j) -> std::string_view {
+    std::uint8_t g = c.row(l)[j];
+    return g <= g_missing1 ? type.codes[g] : "-";
+  };
+  output_file f(out);
+  write_rqtl(f, t, csvr);
+  f.commit();
+  std::FILE *info = out == "-" ? stderr : stdout;  // the summary never mixes with the data
+  std::fprintf(info, "%s: %zu markers, %zu individuals, %zu phenotype columns%s\n", out.c_str(), c.nloc(), c.nind,
+              t.pheno_names.size(), t.positions.empty() ? ", no positions" : "");
+  if (dropped)
+    std::fprintf(info, "%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
+                type.cross);
+  if (unmatched) std::fprintf(info, "%ld individuals not in %s: their phenotypes are NA\n", unmatched, pheno.c_str());
+  std::fprintf(info, "read it in R with: read.cross(\"%s\", file = \"%s\", genotypes = %s, crosstype = \"%s\")\n",
+              csvr ? "csvr" : "csv", out.c_str(), type.genotypes, type.cross);
+  return 0;
+}
+
+int run_rqtl(int argc, char **argv) {
+  CLI::App app{"a locus genotype file (as gxdma or gentrax clean write it) to R/qtl's csv or csvr, with the\n"
+               "individuals' IDs, chromosomes, positions and the phenotypes of an import",
+               "gentrax export rqtl"};
+  describe_command(app, "gentrax export rqtl cross.loc -o cross.csv");
+  rqtl_options o;
+  app.add_option("input", o.input, "locus genotype file")->required();
+  app.add_option("-o,--out", o.out, "output file (default: the input with .csv or .csvr; \"-\": standard output)");
+  app.add_option("--format", o.format, "csv (individuals in rows) or csvr (individuals in columns)")
+      ->check(CLI::IsMember({"csv", "csvr"}));
+  app.add_option("--phenotypes", o.phenotypes, "phenotype file (default: the one the file names, from its import)");
+  app.add_option("--names", o.names, "name table (default: the one the file names, from its import)");
+  add_map_option(app, o.map);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return export_rqtl(o);
+}
+
+// ---------------------------------------------------------------- VCF
+
+struct vcf_options {
+  std::string input, out, names;
+};
+
+// "0/1", "./.": the GT of a code, from the allele index of each letter (-1: not known).
+std::string gt_text(const cross &c, std::uint8_t g, const int letter_index[4]) {
+  std::string_view t = genotype_text(c.two_letter(), g);
+  int k[2] = {-1, -1};
+  if (c.two_letter()) {
+    for (int i = 0; i < 2; ++i)
+      if (t[std::size_t(i)] >= 'a' && t[std::size_t(i)] <= 'd') k[i] = letter_index[t[std::size_t(i)] - 'a'];
+  } else if (g == g_a || g == g_b) {
+    k[0] = k[1] = letter_index[g == g_a ? 0 : 1];
+  } else if (g == g_h) {
+    k[0] = letter_index[0], k[1] = letter_index[1];
+  }
+  if (k[0] >= 0 && k[1] >= 0 && k[1] < k[0]) std::swap(k[0], k[1]);
+  std::string s = k[0] < 0 ? "." : std::to_string(k[0]);
+  s.push_back('/');
+  s += k[1] < 0 ? "." : std::to_string(k[1]);
+  return s;
+}
+
+std::vector<std::string> split_commas(const std::string &s) {
+  std::vector<std::string> v;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t k = s.find(',', i);
+    v.push_back(s.substr(i, k == std::string::npos ? std::string::npos : k - i));
+    if (k == std::string::npos) return v;
+    i = k + 1;
+  }
+}
+
+int export_vcf(const vcf_options &o) {
+  cross c = read_loc(o.input);
+  std::string names_file = named_file(o.names, named_names(c.top), o.input);
+  if (names_file.empty()) {
+    std::string named = named_names(c.top);
+    fail(o.input, 0, named.empty() ? "names no name table: the loci must come from gentrax import vcf (or give --names)"
+                                   : "names the name table " + named + ", which is not beside it (give it with --names)");
+  }
+  std::vector<name_row> rows = read_names(names_file);
+  std::unordered_map<std::string, std::size_t> locus_of;
+  for (std::size_t l = 0; l < c.nloc(); ++l) locus_of.emplace(c.loci[l].name, l);
+  std::vector<bool> found(c.nloc(), false);
+  std::vector<const name_row *> written;
+  std::vector<std::size_t> which;
+  for (const name_row &r : rows) {
+    auto it = locus_of.find(r.locus);
+    if (it == locus_of.end() || found[it->second]) continue;
+    if (r.ref == ".") fail(names_file, 0, "locus \"" + r.locus + "\" came without alleles (from an R/qtl file)");
+    found[it->second] = true;
+    written.push_back(&r);
+    which.push_back(it->second);
+  }
+  for (std::size_t l = 0; l < c.nloc(); ++l)
+    if (!found[l]) fail(o.input, c.loci[l].line, "locus \"" + c.loci[l].name + "\" is not in the name table " + names_file);
+  const std::string out = o.out.empty() ? strip_extension(o.input) + ".vcf.gz" : o.out;
+  const bool gz = out.size() > 3 && (out.compare(out.size() - 3, 3, ".gz") == 0 ||
+                                     (out.size() > 4 && out.compare(out.size() - 4, 4, ".bgz") == 0));
+  output_file f(out);
+  bgzf_text z(f);
+  auto put = [&](const std::string &s) { gz ? z.write(s) : f.write(s); };
+  std::string h = "##fileformat=VCFv4.2\n##source=gentrax export vcf " + o.input + "\n";
+  std::vector<std::string> contigs;
+  for (const name_row *r : written)
+    if (std::find(contigs.begin(), contigs.end(), r->chrom) == contigs.end()) contigs.push_back(r->chrom);
+  for (const std::string &ch : contigs) h += "##contig=<ID=" + ch + ">\n";
+  h += "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+  for (std::size_t j = 0; j < c.nind; ++j) h += "\t" + c.id(j);
+  h += "\n";
+  put(h);
+  std::string line;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const name_row &r = *written[k];
+    std::vector<std::string> all = {r.ref};
+    if (r.alt != ".")
+      for (const std::string &a : split_commas(r.alt)) all.push_back(a);
+    std::vector<std::string> letters = split_commas(r.alleles);
+    int index[4] = {-1, -1, -1, -1};
+    for (std::size_t i = 0; i < letters.size() && i < 4; ++i) {
+      auto it = std::find(all.begin(), all.end(), letters[i]);
+      if (it == all.end()) fail(names_file, 0, "locus \"" + r.locus + "\": allele " + letters[i] + " is neither REF nor ALT");
+      index[i] = int(it - all.begin());
+    }
+    line = r.chrom + "\t" + r.pos + "\t" + r.id + "\t" + r.ref + "\t" + r.alt + "\t.\t.\t.\tGT";
+    const std::uint8_t *g = c.row(which[k]);
+    for (std::size_t j = 0; j < c.nind; ++j) line += "\t" + gt_text(c, g[j], index);
+    line.push_back('\n');
+    put(line);
+  }
+  if (gz) z.finish();
+  f.commit();
+  std::fprintf(out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", out.c_str(), written.size(), c.nind);
+  return 0;
+}
+
+int run_vcf(int argc, char **argv) {
+  CLI::App app{"a locus genotype file of a VCF import (after gxdma, gentrax clean) back to VCF, with the\n"
+               "chromosomes, positions, IDs and alleles of the import's name table",
+               "gentrax export vcf"};
+  describe_command(app, "gentrax export vcf cross.loc -o cleaned.vcf.gz");
+  vcf_options o;
+  app.add_option("input", o.input, "locus genotype file")->required();
+  app.add_option("-o,--out", o.out, "output: .vcf.gz or .vcf.bgz is bgzipped, else plain (default: the input with .vcf.gz)");
+  app.add_option("--names", o.names, "name table (default: the one the file names, from its import)");
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return export_vcf(o);
+}
+
+}  // namespace
+
+int cmd_export(int argc, char **argv) {
+  std::string what = argc > 1 ? argv[1] : "";
+  if (what == "rqtl") return run_rqtl(argc - 1, argv + 1);
+  if (what == "vcf") return run_vcf(argc - 1, argv + 1);
+  if (what == "--help" || what == "-h") {
+    std::printf("Usage: gentrax export rqtl IN.loc [-o OUT.csv] [--format csv|csvr] [options]\n"
+                "       gentrax export vcf IN.loc [-o OUT.vcf.gz] [options]\n"
+                "'gentrax export rqtl --help' and 'gentrax export vcf --help' show the options.\n");
+    return 0;
+  }
+  throw usage_error(what.empty() ? "export what? rqtl or vcf" : "export rqtl or vcf, not \"" + what + "\"");
+}
 
 }  // namespace gx

@@ -1,9 +1,387 @@
-// gentrax import: VCF/BCF and R/qtl files in. Not built yet.
+// gentrax import: a VCF/BCF file (coded from its two parents) or an R/qtl csv/csvr table into a
+// locus genotype file, its map and its name table.
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <map>
+
+#include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/error.h"
+#include "gentrax/importer.h"
+#include "gentrax/io.h"
+#include "gentrax/locfile.h"
+#include "gentrax/rqtlfile.h"
+#include "gentrax/sitecode.h"
+#include "gentrax/vcfio.h"
 
 namespace gx {
 
-int cmd_import(int, char **) { throw input_error("this command is not built yet"); }
+namespace {
+
+std::string base_name(const std::string &path) {
+  std::size_t s = path.find_last_of('/');
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+// "x/cross.vcf.gz" -> "x/cross"
+std::string strip_extension(const std::string &path, std::initializer_list<const char *> ends) {
+  for (const char *e : ends) {
+    std::string end = e;
+    if (path.size() > end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0)
+      return path.substr(0, path.size() - end.size());
+  }
+  return path;
+}
+
+// The name instruction: the base of the output, at most 20 characters without blanks.
+std::string population_name(const std::string &given, const std::string &out) {
+  std::string n = given.empty() ? base_name(out) : given;
+  for (char &ch : n)
+    if (ch == ' ' || ch == '\t' || ch == ';' || ch == '=') ch = '_';
+  return n.substr(0, 20);
+}
+
+struct outputs {
+  std::string dat, map, names;
+  explicit outputs(const std::string &prefix)
+      : dat(prefix + ".dat"), map(prefix + ".map"), names(prefix + ".names.tsv") {}
+};
+
+// The three files of an import, committed together once all were written.
+void write_import(const outputs &o, const cross &c, const genetic_map &m, const std::vector<name_row> &rows) {
+  output_file dat(o.dat), map(o.map), names(o.names);
+  write_loc(dat, c);
+  write_map(map, m);
+  write_names(names, rows);
+  dat.commit();
+  map.commit();
+  names.commit();
+}
+
+void add_id_lines(cross &c, const std::vector<std::string> &ids) {
+  c.ids = ids;
+  c.id_begin = c.top.size();
+  for (std::size_t j = 0; j < ids.size(); ++j) c.top.push_back(id_line(j + 1, ids[j]));
+  c.id_end = c.top.size();
+  c.id_anchor = c.id_begin;
+  c.ids_read = c.ids;
+  c.top.emplace_back();
+}
+
+std::vector<std::string> split_list(const std::string &s) {
+  std::vector<std::string> v;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t k = s.find(',', i);
+    v.push_back(s.substr(i, k == std::string::npos ? std::string::npos : k - i));
+    if (k == std::string::npos) return v;
+    i = k + 1;
+  }
+}
+
+// ---------------------------------------------------------------- VCF
+
+struct vcf_options {
+  std::string input, out, pop_text, parents, f1, name;
+  int min_gq = 0, min_dp = 0;
+  double max_missing = 1;
+  unsigned threads = 1;
+};
+
+struct vcf_counts {
+  long sites = 0;
+  std::map<skip_reason, long> skipped;
+  long low_gq = 0, low_dp = 0, misfit = 0, duplicates = 0;
+};
+
+std::size_t sample_index(const vcf_reader &in, const std::string &name, const char *what) {
+  const auto &s = in.samples();
+  auto it = std::find(s.begin(), s.end(), name);
+  if (it == s.end())
+    fail(in.name(), 0, std::string(what) + " \"" + name + "\" is not among the " + std::to_string(s.size()) +
+                           " samples of the file");
+  return std::size_t(it - s.begin());
+}
+
+// The call of sample j with the quality filters applied.
+inline call filtered_call(const vcf_record &r, std::size_t j, const vcf_options &o, vcf_counts &n) {
+  call c{r.allele[2 * j], r.allele[2 * j + 1]};
+  if (c.a1 < 0 || (o.min_gq <= 0 && o.min_dp <= 0)) return c;
+  if (o.min_gq > 0 && !r.gq.empty() && r.gq[j] != value_absent && r.gq[j] < o.min_gq) {
+    ++n.low_gq;
+    return {allele_missing, allele_missing};
+  }
+  if (o.min_dp > 0 && !r.dp.empty() && r.dp[j] != value_absent && r.dp[j] < o.min_dp) {
+    ++n.low_dp;
+    return {allele_missing, allele_missing};
+  }
+  return c;
+}
+
+std::string alleles_text(const vcf_record &r, const site_coding &s) {
+  std::string t;
+  for (int k = 0; k < 4 && s.letter_allele[k] >= 0; ++k) {
+    if (k) t.push_back(',');
+    t += r.allele_text(s.letter_allele[k]);
+  }
+  return t;
+}
+
+std::string join_alt(const vcf_record &r) {
+  if (r.alt.empty()) return ".";
+  std::string t;
+  for (std::size_t k = 0; k < r.alt.size(); ++k) t += (k ? "," : "") + r.alt[k];
+  return t;
+}
+
+std::string skip_summary(const vcf_counts &n) {
+  std::string t;
+  for (const auto &rec : skip_table) {
+    auto it = n.skipped.find(rec.reason);
+    if (it == n.skipped.end() || it->second == 0) continue;
+    t += (t.empty() ? "" : ", ") + std::to_string(it->second) + " " + rec.text;
+  }
+  return t;
+}
+
+long total_skipped(const vcf_counts &n) {
+  long s = 0;
+  for (const auto &kv : n.skipped) s += kv.second;
+  return s;
+}
+
+long count(const vcf_counts &n, skip_reason r) {
+  auto it = n.skipped.find(r);
+  return it == n.skipped.end() ? 0 : it->second;
+}
+
+// The population type must fit the parents: sites with a heterozygous parent (inbred-based types)
+// or with two parents homozygous for different alleles (CP) may not outnumber the loci coded.
+void check_fit(const vcf_options &o, const cross &c, const vcf_counts &n, std::size_t loci) {
+  if (n.sites == 0) fail(o.input, 0, "holds no site");
+  const bool cp = c.type == pop::CP;
+  long wrong = count(n, cp ? skip_reason::uninformative : skip_reason::parent_heterozygous);
+  if (loci > 0 && wrong <= long(loci)) return;
+  std::string what = "the parents " + o.parents + " do not fit a population of type " + pop_text(c.type, c.generation) +
+                     ": of " + std::to_string(n.sites) + " sites " + std::to_string(loci) + " give a locus (skipped: " +
+                     skip_summary(n) + ")";
+  if (wrong > long(loci))
+    what += cp ? "; parents homozygous for different alleles make an inbred-based cross such as --pop F2"
+               : "; heterozygous parents make a full-sib family: --pop CP";
+  fail(o.input, 0, what);
+}
+
+int import_vcf(const vcf_options &o) {
+  cross c;
+  if (!parse_pop(o.pop_text, c.type, c.generation)) throw usage_error("unknown population type \"" + o.pop_text + "\"");
+  std::vector<std::string> parents = split_list(o.parents);
+  if (parents.size() != 2 || parents[0].empty() || parents[1].empty())
+    throw usage_error("--parents takes two sample names: P1,P2");
+  vcf_reader in(o.input, o.threads);
+  std::size_t p1 = sample_index(in, parents[0], "parent"), p2 = sample_index(in, parents[1], "parent");
+  if (p1 == p2) throw usage_error("the two parents are one sample");
+  std::vector<bool> excluded(in.samples().size(), false);
+  excluded[p1] = excluded[p2] = true;
+  if (!o.f1.empty()) excluded[sample_index(in, o.f1, "the F1 sample")] = true;
+  std::vector<std::size_t> offspring;
+  std::vector<std::string> ids;
+  for (std::size_t j = 0; j < excluded.size(); ++j)
+    if (!excluded[j]) offspring.push_back(j), ids.push_back(in.samples()[j]);
+  if (offspring.empty()) fail(o.input, 0, "no sample besides the parents");
+
+  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".vcf.gz", ".vcf.bgz", ".vcf", ".bcf"}) : o.out;
+  if (prefix == "-") throw usage_error("a VCF from standard input needs -o OUT");
+  outputs files(prefix);
+  import_builder b(offspring.size());
+  vcf_counts n;
+  vcf_record r;
+  std::vector<std::uint8_t> row(offspring.size());
+  const std::uint8_t miss = missing_code(c.type == pop::CP);
+  while (in.next(r, o.min_gq > 0, o.min_dp > 0)) {
+    ++n.sites;
+    vcf_counts parent_counts;  // the counts of the summary are those of the individuals
+    site_coding s = r.alt.empty() ? site_coding{}
+                                  : code_site(c.type, r.nallele(), filtered_call(r, p1, o, parent_counts),
+                                              filtered_call(r, p2, o, parent_counts));
+    if (r.alt.empty()) s.skip = skip_reason::parents_equal;
+    if (s.skip != skip_reason::none) {
+      ++n.skipped[s.skip];
+      continue;
+    }
+    std::size_t missing = 0;
+    long low_gq = n.low_gq, low_dp = n.low_dp, misfit = 0;
+    for (std::size_t k = 0; k < offspring.size(); ++k) {
+      bool bad;
+      row[k] = code_call(c.type, s, filtered_call(r, offspring[k], o, n), bad);
+      misfit += bad;
+      missing += row[k] == miss;
+    }
+    if (double(missing) > o.max_missing * double(offspring.size())) {
+      n.low_gq = low_gq, n.low_dp = low_dp;  // the site goes; so do its counts
+      ++n.skipped[skip_reason::missing_share];
+      continue;
+    }
+    n.misfit += misfit;
+    name_row info{"", r.chrom, std::to_string(r.pos), r.id, r.ref, join_alt(r), alleles_text(r, s)};
+    std::string dup;
+    b.add(r.id, info, double(r.pos) / 1e6, s.seg, row.data(), in.where(), dup);
+    if (!dup.empty()) {
+      if (++n.duplicates <= 10) std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where().c_str(), dup.c_str());
+    }
+  }
+  check_fit(o, c, n, b.size());
+  if (n.duplicates > 10) std::fprintf(stderr, "gentrax import: %ld duplicate names in all\n", n.duplicates);
+
+  c.popname = population_name(o.name, prefix);
+  c.top.push_back("; imported by gentrax import vcf from " + base_name(o.input) + ": " + pop_text(c.type, c.generation) +
+                  " of " + parents[0] + " (a) x " + parents[1] + " (b)");
+  c.top.push_back("; map file:               " + base_name(files.map) + " (positions in Mb)");
+  c.top.push_back(names_line(base_name(files.names)));
+  add_id_lines(c, ids);
+  genetic_map m;
+  m.comments.push_back("; map of " + base_name(files.dat) + ": one linkage group per chromosome of " +
+                       base_name(o.input) + ", positions in Mb (base pairs / 1,000,000)");
+  std::vector<name_row> rows;
+  b.finish(c, m, rows);
+  write_import(files, c, m, rows);
+
+  std::printf("%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", base_name(o.input).c_str(), n.sites,
+              offspring.size(), parents[0].c_str(), parents[1].c_str(), o.f1.empty() ? "" : ", F1 ",
+              o.f1.c_str());
+  std::printf("%zu loci written to %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(), files.names.c_str());
+  if (total_skipped(n)) std::printf("%ld sites skipped: %s\n", total_skipped(n), skip_summary(n).c_str());
+  if (n.low_gq || n.low_dp || n.misfit)
+    std::printf("calls written as missing: %ld below --min-gq, %ld below --min-dp, %ld the parents cannot give\n",
+                n.low_gq, n.low_dp, n.misfit);
+  return 0;
+}
+
+int run_vcf(int argc, char **argv) {
+  CLI::App app{"a VCF, bgzipped VCF or BCF of a cross into a locus genotype file (OUT.dat), its map of\n"
+               "positions in Mb (OUT.map) and its name table (OUT.names.tsv), coded from the two parents",
+               "gentrax import vcf"};
+  describe_command(app, "gentrax import vcf calls.vcf.gz --pop F2 --parents P1,P2 -o cross");
+  vcf_options o;
+  app.add_option("input", o.input, "VCF, VCF.gz or BCF file (\"-\": standard input)")->required();
+  app.add_option("--pop", o.pop_text, "population type: F2, BC1, RI<n>, IM<n>, DH, DH1, DH2, HAP, HAP1, CP")->required();
+  app.add_option("--parents", o.parents, "the two parent samples P1,P2 (BC1: P1 is the recurrent one)")->required();
+  app.add_option("--f1", o.f1, "an F1 sample, left out of the individuals");
+  app.add_option("-o,--out", o.out, "output prefix (default: the input without .vcf.gz, .vcf or .bcf)");
+  app.add_option("--name", o.name, "name of the population (default: the output's base name)");
+  app.add_option("--min-gq", o.min_gq, "calls with a lower genotype quality (GQ) become missing")->check(CLI::NonNegativeNumber);
+  app.add_option("--min-dp", o.min_dp, "calls with a lower read depth (DP) become missing")->check(CLI::NonNegativeNumber);
+  app.add_option("--max-missing", o.max_missing, "skip sites where a larger share of the individuals is missing (0 to 1)")
+      ->check(CLI::Range(0.0, 1.0));
+  add_threads_option(app, o.threads);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return import_vcf(o);
+}
+
+// ---------------------------------------------------------------- R/qtl
+
+struct rqtl_options {
+  std::string input, out, pop_text, format, genotypes = "A,H,B,D,C", name;
+};
+
+int import_rqtl(const rqtl_options &o) {
+  cross c;
+  if (!parse_pop(o.pop_text, c.type, c.generation)) throw usage_error("unknown population type \"" + o.pop_text + "\"");
+  if (c.type == pop::CP) throw usage_error("R/qtl files hold no CP family (--pop CP)");
+  std::vector<std::string> codes = split_list(o.genotypes);
+  if (codes.size() != 5) throw usage_error("--genotypes takes five codes: AA,AB,BB,not BB,not AA (default A,H,B,D,C)");
+  std::string format = o.format;
+  if (format.empty()) format = o.input.size() > 5 && o.input.compare(o.input.size() - 5, 5, ".csvr") == 0 ? "csvr" : "csv";
+  rqtl_table t = read_rqtl(o.input, format == "csvr");
+  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".csvr", ".csv"}) : o.out;
+  if (prefix == "-") throw usage_error("an R/qtl file from standard input needs -o OUT");
+  outputs files(prefix);
+  const std::size_t nind = t.ids.size();
+  import_builder b(nind);
+  std::vector<std::uint8_t> row(nind);
+  // our codes of R/qtl's AA, AB, BB, not BB, not AA
+  const std::uint8_t ours[5] = {g_a, g_h, g_b, g_d, g_c};
+  long renamed = 0;
+  for (const rqtl_marker &mk : t.markers) {
+    for (std::size_t j = 0; j < nind; ++j) {
+      const std::string &g = mk.genotypes[j];
+      std::uint8_t code = g_missing1;
+      if (!(g.empty() || g == "-" || g == "NA")) {
+        auto it = std::find(codes.begin(), codes.end(), g);
+        if (it == codes.end())
+          fail(o.input, t.line(mk, j), "genotype \"" + g + "\" of marker \"" + mk.name + "\", individual " + t.ids[j] +
+                                           " is none of " + o.genotypes + ", - or NA");
+        code = ours[it - codes.begin()];
+      }
+      row[j] = code;
+    }
+    double pos = mk.pos.empty() ? double(b.size()) : std::strtod(mk.pos.c_str(), nullptr);
+    name_row info{"", mk.chrom, mk.pos.empty() ? "." : mk.pos, mk.name, ".", ".", "."};
+    std::string dup;
+    std::string name = b.add(mk.name, info, pos, "", row.data(), o.input + ":" + std::to_string(mk.line), dup);
+    if (!dup.empty()) fail(o.input, mk.line, "marker " + dup);
+    renamed += name != mk.name;
+  }
+  if (b.size() == 0) fail(o.input, 0, "holds no marker");
+  c.popname = population_name(o.name, prefix);
+  std::string pheno = prefix + ".pheno.csv";
+  c.top.push_back("; imported by gentrax import rqtl from " + base_name(o.input) + ": " + pop_text(c.type, c.generation));
+  c.top.push_back("; map file:               " + base_name(files.map) + (t.positions ? " (positions in cM)" : " (no positions in the file: 0, 1, 2, ...)"));
+  c.top.push_back(names_line(base_name(files.names)));
+  c.top.push_back(phenotypes_line(base_name(pheno)));
+  add_id_lines(c, t.ids);
+  genetic_map m;
+  m.comments.push_back("; map of " + base_name(files.dat) + ": the chromosomes and positions of " + base_name(o.input));
+  std::vector<name_row> rows;
+  b.finish(c, m, rows);
+  {
+    output_file dat(files.dat), map(files.map), names(files.names), ph(pheno);
+    write_loc(dat, c);
+    write_map(map, m);
+    write_names(names, rows);
+    write_phenotypes(ph, t);
+    dat.commit();
+    map.commit();
+    names.commit();
+    ph.commit();
+  }
+  std::printf("%s: %zu markers, %zu individuals, %zu phenotype columns\n", base_name(o.input).c_str(), t.markers.size(),
+              nind, t.pheno_names.size());
+  std::printf("%zu loci written to %s, %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(),
+              files.names.c_str(), pheno.c_str());
+  if (renamed) std::printf("%ld marker names longer than 20 characters or unfit for a locus file renamed (see %s)\n", renamed, files.names.c_str());
+  return 0;
+}
+
+int run_rqtl(int argc, char **argv) {
+  CLI::App app{"an R/qtl csv or csvr table into a locus genotype file (OUT.dat), its map (OUT.map), its name\n"
+               "table (OUT.names.tsv) and its phenotypes with the IDs (OUT.pheno.csv)",
+               "gentrax import rqtl"};
+  describe_command(app, "gentrax import rqtl cross.csv --pop F2 -o cross");
+  rqtl_options o;
+  app.add_option("input", o.input, "R/qtl csv or csvr file")->required();
+  app.add_option("--pop", o.pop_text, "population type: F2, BC1, RI<n>, IM<n>, DH, DH1, DH2, HAP, HAP1")->required();
+  app.add_option("--format", o.format, "csv or csvr (default: by the file's ending)")->check(CLI::IsMember({"csv", "csvr"}));
+  app.add_option("--genotypes", o.genotypes, "the codes of AA, AB, BB, not BB, not AA (default A,H,B,D,C)");
+  app.add_option("-o,--out", o.out, "output prefix (default: the input without .csv or .csvr)");
+  app.add_option("--name", o.name, "name of the population (default: the output's base name)");
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return import_rqtl(o);
+}
+
+}  // namespace
+
+int cmd_import(int argc, char **argv) {
+  std::string what = argc > 1 ? argv[1] : "";
+  if (what == "vcf") return run_vcf(argc - 1, argv + 1);
+  if (what == "rqtl") return run_rqtl(argc - 1, argv + 1);
+  if (what == "--help" || what == "-h") {
+    std::printf("Usage: gentrax import vcf IN.vcf|IN.vcf.gz|IN.bcf --pop TYPE --parents P1,P2 [options]\n"
+                "       gentrax import rqtl IN.csv|IN.csvr --pop TYPE [options]\n"
+                "'gentrax import vcf --help' and 'gentrax import rqtl --help' show the options.\n");
+    return 0;
+  }
+  throw usage_error(what.empty() ? "import what? vcf or rqtl" : "import vcf or rqtl, not \"" + what + "\"");
+}
 
 }  // namespace gx

@@ -62,16 +62,18 @@ genetic_map read_map(const std::string &path) {
   return m;
 }
 
-void write_map(const std::string &path, const genetic_map &m) {
-  output_file out(path);
+void write_map(output_file &out, const genetic_map &m) {
   std::string o;
   for (const std::string &c : m.comments) o.append(c).push_back('\n');
   char buf[64];
   for (const map_group &g : m.groups) {
     o.append("group ").append(g.name).push_back('\n');
     for (const map_locus &l : g.loci) {
-      std::snprintf(buf, sizeof buf, " %.6g", l.position);
-      o.append(l.name).append(l.name.size() < 20 ? 20 - l.name.size() : 0, ' ').append(buf).push_back('\n');
+      // six decimals, so positions in Mb keep every base pair; trailing zeros dropped
+      int n = std::snprintf(buf, sizeof buf, " %.6f", l.position);
+      while (n > 2 && buf[n - 1] == '0') --n;
+      if (buf[n - 1] == '.') --n;
+      o.append(l.name).append(l.name.size() < 20 ? 20 - l.name.size() : 0, ' ').append(buf, std::size_t(n)).push_back('\n');
     }
     if (o.size() > (1u << 20)) {
       out.write(o);
@@ -79,6 +81,11 @@ void write_map(const std::string &path, const genetic_map &m) {
     }
   }
   out.write(o);
+}
+
+void write_map(const std::string &path, const genetic_map &m) {
+  output_file out(path);
+  write_map(out, m);
   out.commit();
 }
 

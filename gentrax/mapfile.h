@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gentrax/io.h"
 #include "gentrax/model.h"
 
 namespace gx {
@@ -24,6 +25,8 @@ struct genetic_map {
 
 genetic_map read_map(const std::string &path);
 void write_map(const std::string &path, const genetic_map &m);
+// The same into an output file that the caller commits (with the other outputs of its run).
+void write_map(output_file &out, const genetic_map &m);
 
 // Positions for the loci of c: from `map_path` when it is given, else from the map that the file
 // names in its "; map file for sorting:" line (looked for beside `input_path`, then as named).

@@ -1,0 +1,16 @@
+# gentrax export: locus files (after import, gxdma) to R/qtl csv/csvr and back to VCF.
+# name               | program | arguments                                         | input files | exit
+rqtl_after_gxdma     | gentrax | export rqtl f2.loc -o out.csv                      | gentrax/f2_removed.loc=f2.loc gentrax/f2_import.map=f2.map gentrax/f2_import.names.tsv=f2.names.tsv | 0
+rqtl_csvr            | gentrax | export rqtl f2.loc --format csvr                   | gentrax/f2_removed.loc=f2.loc gentrax/f2_import.map=f2.map gentrax/f2_import.names.tsv=f2.names.tsv | 0
+rqtl_without_map     | gentrax | export rqtl f2.loc -o -                            | gentrax/f2_removed.loc=f2.loc | 0
+rqtl_phenotypes_back | gentrax | export rqtl f2_pheno.dat -o back.csv               | gentrax/f2_pheno.dat gentrax/f2_pheno.map gentrax/f2_pheno.names.tsv gentrax/f2_pheno.pheno.csv | 0
+rqtl_phenotypes_na   | gentrax | export rqtl f2.loc --phenotypes p.csv -o out.csv   | gentrax/f2_removed.loc=f2.loc gentrax/f2_pheno.pheno.csv=p.csv | 0
+rqtl_dh_codes        | gentrax | export rqtl dh.dat --map f2.map                    | gentrax/dh_import.dat=dh.dat gentrax/f2_import.map=f2.map | 0
+vcf_after_gxdma      | gentrax | export vcf f2.loc -o out.vcf                       | gentrax/f2_removed.loc=f2.loc gentrax/f2_import.names.tsv=f2.names.tsv | 0
+vcf_cp               | gentrax | export vcf cp.dat -o - --names cp_import.names.tsv | gentrax/cp_import.dat=cp.dat gentrax/cp_import.names.tsv | 0
+# refused: a message, exit 1, no output
+rqtl_cp_refused      | gentrax | export rqtl cp.dat                                 | gentrax/cp_import.dat=cp.dat | 1
+vcf_no_names         | gentrax | export vcf f2.loc -o out.vcf                       | gentrax/f2_removed.loc=f2.loc | 1
+vcf_from_rqtl        | gentrax | export vcf f2_pheno.dat -o out.vcf                 | gentrax/f2_pheno.dat gentrax/f2_pheno.names.tsv | 1
+vcf_locus_unknown    | gentrax | export vcf f2.loc -o out.vcf --names cp.names.tsv  | gentrax/f2_removed.loc=f2.loc gentrax/cp_import.names.tsv=cp.names.tsv | 1
+export_what          | gentrax | export plink f2.loc                                | gentrax/f2_removed.loc=f2.loc | 2

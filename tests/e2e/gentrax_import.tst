@@ -1,0 +1,30 @@
+# gentrax import: VCF, bgzipped VCF, BCF and R/qtl csv/csvr into a locus file, its map and name table.
+# name               | program | arguments                                                        | input files | exit
+vcf_f2_filters       | gentrax | import vcf f2.vcf --pop F2 --parents P1,P2 --min-gq 10 --min-dp 5 | gentrax/f2.vcf | 0
+vcf_gz_prefix        | gentrax | import vcf f2.vcf.gz --pop F2 --parents P1,P2 -o out/cross --name wheat | gentrax/f2.vcf.gz out/ | 0
+vcf_bcf_max_missing  | gentrax | import vcf f2.bcf --pop F2 --parents P1,P2 --max-missing 0.5      | gentrax/f2.bcf | 0
+vcf_bc1_recurrent_p2 | gentrax | import vcf f2.vcf --pop BC1 --parents P2,P1 --f1 O6               | gentrax/f2.vcf | 0
+vcf_dh_het_missing   | gentrax | import vcf f2.vcf --pop DH --parents P1,P2                        | gentrax/f2.vcf | 0
+vcf_cp_types         | gentrax | import vcf cp.vcf --pop CP --parents mum,dad                      | gentrax/cp.vcf | 0
+vcf_stdin            | gentrax | import vcf - --pop RI8 --parents P1,P2 -o ri                      |             | 0 | stdin=gentrax/f2.vcf
+rqtl_csv_pheno       | gentrax | import rqtl f2_pheno.csv --pop F2                                 | gentrax/f2_pheno.csv | 0
+rqtl_csvr_no_id      | gentrax | import rqtl f2_noid.csvr --pop F2 -o noid                         | gentrax/f2_noid.csvr | 0
+rqtl_own_codes       | gentrax | import rqtl f2_pheno.csv --pop F2 --genotypes B,H,A,C,D -o own    | gentrax/f2_pheno.csv | 0
+# bad input: one message, exit 1, no output left (an existing output stays as it was)
+parent_not_sample    | gentrax | import vcf f2.vcf --pop F2 --parents P1,P9                        | gentrax/f2.vcf | 1
+f1_not_sample        | gentrax | import vcf f2.vcf --pop F2 --parents P1,P2 --f1 F1                | gentrax/f2.vcf | 1
+pos_no_number        | gentrax | import vcf bad_pos.vcf --pop F2 --parents P1,P2                   | gentrax/bad_pos.vcf gentrax/cp.vcf=bad_pos.dat | 1
+sample_missing       | gentrax | import vcf bad_columns.vcf --pop F2 --parents P1,P2               | gentrax/bad_columns.vcf | 1
+not_a_vcf            | gentrax | import vcf f2_pheno.csv --pop F2 --parents P1,P2                  | gentrax/f2_pheno.csv | 1
+cp_parents_inbred    | gentrax | import vcf f2.vcf --pop CP --parents P1,P2                        | gentrax/f2.vcf | 1
+f2_parents_outbred   | gentrax | import vcf cp.vcf --pop F2 --parents mum,dad                      | gentrax/cp.vcf | 1
+stdin_needs_out      | gentrax | import vcf - --pop F2 --parents P1,P2                             |             | 2 | stdin=gentrax/f2.vcf
+unknown_pop          | gentrax | import vcf f2.vcf --pop F3 --parents P1,P2                        | gentrax/f2.vcf | 2
+one_parent           | gentrax | import vcf f2.vcf --pop F2 --parents P1                           | gentrax/f2.vcf | 2
+rqtl_out_of_step     | gentrax | import rqtl f2_step.csv --pop F2                                  | gentrax/f2_step.csv | 1
+rqtl_bad_code        | gentrax | import rqtl f2_code.csv --pop F2                                  | gentrax/f2_code.csv | 1
+rqtl_cp_refused      | gentrax | import rqtl f2_pheno.csv --pop CP                                 | gentrax/f2_pheno.csv | 2
+import_what          | gentrax | import plink x.ped                                                |             | 2
+# threads decompress the input only: -j 1 and -j 16 write the same bytes (the two expected folders are equal)
+vcf_gz_j1            | gentrax | import vcf f2.vcf.gz --pop F2 --parents P1,P2 -j 1 -o x           | gentrax/f2.vcf.gz | 0
+vcf_gz_j16           | gentrax | import vcf f2.vcf.gz --pop F2 --parents P1,P2 -j 16 -o x          | gentrax/f2.vcf.gz | 0

@@ -1,0 +1,283 @@
+// The pieces of gentrax import and export: the coding of VCF sites from the parents, the names of
+// imported loci, R/qtl's csv fields, the VCF reader (threads or not) and the BGZF writer.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gentrax/error.h"
+#include "gentrax/importer.h"
+#include "gentrax/mapfile.h"
+#include "gentrax/rqtlfile.h"
+#include "gentrax/sitecode.h"
+#include "gentrax/vcfio.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path fixtures = fs::path(__FILE__).parent_path().parent_path() / "e2e" / "fixtures" / "gentrax";
+
+fs::path temp(const std::string &name) {
+  return fs::temp_directory_path() / ("gentrax_import_" + std::to_string(::getpid()) + "_" + name);
+}
+
+std::string slurp(const fs::path &p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+gx::call c(int a1, int a2) { return {a1, a2}; }
+
+// "ab" for a CP code, "h" for a one-letter code, "-" for missing
+std::string text(gx::pop type, std::uint8_t code) {
+  return std::string(gx::genotype_text(type == gx::pop::CP, code));
+}
+
+}  // namespace
+
+TEST(GentraxImport, InbredSitesTakeTheirLettersFromTheParents) {
+  using gx::skip_reason;
+  const int M = gx::allele_missing, N = gx::allele_none;
+  const struct {
+    gx::pop type;
+    std::size_t nallele;
+    gx::call p1, p2;
+    skip_reason skip;
+    int a, b;  // allele of "a" and "b"
+  } cases[] = {
+      {gx::pop::F2, 2, c(0, 0), c(1, 1), skip_reason::none, 0, 1},
+      {gx::pop::F2, 2, c(1, 1), c(0, 0), skip_reason::none, 1, 0},   // alleles turned: "a" is still P1's
+      {gx::pop::DH, 2, c(1, N), c(0, N), skip_reason::none, 1, 0},   // haploid calls are homozygous
+      {gx::pop::F2, 3, c(0, 0), c(2, 2), skip_reason::multi_allelic, -1, -1},
+      {gx::pop::F2, 2, c(M, M), c(1, 1), skip_reason::parent_missing, -1, -1},
+      {gx::pop::F2, 2, c(0, M), c(1, 1), skip_reason::parent_missing, -1, -1},
+      {gx::pop::F2, 2, c(0, 1), c(1, 1), skip_reason::parent_heterozygous, -1, -1},
+      {gx::pop::BC1, 2, c(1, 1), c(1, 1), skip_reason::parents_equal, -1, -1},
+  };
+  for (const auto &k : cases) {
+    gx::site_coding s = gx::code_site(k.type, k.nallele, k.p1, k.p2);
+    EXPECT_EQ(s.skip, k.skip) << k.p1.a1 << k.p1.a2 << " x " << k.p2.a1 << k.p2.a2;
+    if (k.skip != skip_reason::none) continue;
+    EXPECT_EQ(s.letter_allele[0], k.a);
+    EXPECT_EQ(s.letter_allele[1], k.b);
+  }
+}
+
+TEST(GentraxImport, OffspringCallsFitThePopulation) {
+  // P1 carries allele 1, P2 allele 0
+  const struct {
+    gx::pop type;
+    gx::call call;
+    const char *code;
+    bool misfit;
+  } cases[] = {
+      {gx::pop::F2, c(1, 1), "a", false},  {gx::pop::F2, c(0, 1), "h", false},
+      {gx::pop::F2, c(1, 0), "h", false},  {gx::pop::F2, c(0, 0), "b", false},
+      {gx::pop::F2, c(0, gx::allele_missing), "-", false},
+      {gx::pop::F2, c(gx::allele_missing, gx::allele_missing), "-", false},
+      {gx::pop::DH, c(0, 1), "-", true},   {gx::pop::HAP, c(0, gx::allele_none), "b", false},
+      {gx::pop::BC1, c(0, 0), "-", true},  {gx::pop::BC1, c(0, 1), "h", false},
+      {gx::pop::RI, c(0, 1), "h", false},
+  };
+  for (const auto &k : cases) {
+    gx::site_coding s = gx::code_site(k.type, 2, c(1, 1), c(0, 0));
+    bool misfit;
+    EXPECT_EQ(text(k.type, gx::code_call(k.type, s, k.call, misfit)), k.code) << gx::pop_text(k.type, 8);
+    EXPECT_EQ(misfit, k.misfit);
+  }
+  gx::site_coding s = gx::code_site(gx::pop::F2, 3, c(1, 1), c(0, 0));
+  EXPECT_EQ(s.skip, gx::skip_reason::multi_allelic);
+}
+
+TEST(GentraxImport, CpSegregationTypesFromTwoHeterozygousParents) {
+  const struct {
+    gx::call p1, p2;
+    const char *seg;
+    gx::skip_reason skip;
+    gx::call child;
+    const char *code;
+  } cases[] = {
+      {c(0, 1), c(1, 1), "abxaa", gx::skip_reason::none, c(1, 0), "ab"},
+      {c(0, 1), c(1, 1), "abxaa", gx::skip_reason::none, c(0, 0), "--"},  // bb: no child of ab x aa
+      {c(2, 2), c(2, 0), "aaxab", gx::skip_reason::none, c(2, 2), "aa"},
+      {c(1, 0), c(0, 1), "abxab", gx::skip_reason::none, c(1, 1), "bb"},
+      {c(0, 1), c(0, 2), "abxac", gx::skip_reason::none, c(2, 1), "bc"},
+      {c(0, 1), c(0, 2), "abxac", gx::skip_reason::none, c(1, 1), "--"},
+      {c(3, 1), c(0, 2), "abxcd", gx::skip_reason::none, c(3, 2), "bd"},
+      {c(3, 1), c(0, 2), "abxcd", gx::skip_reason::none, c(0, 2), "--"},  // cd: both from one parent
+      {c(0, 0), c(1, 1), "", gx::skip_reason::uninformative, c(0, 1), ""},
+      {c(1, 1), c(1, 1), "", gx::skip_reason::parents_equal, c(1, 1), ""},
+      {c(0, 0), c(1, 2), "", gx::skip_reason::no_type, c(0, 1), ""},
+      {c(0, 1), c(gx::allele_missing, gx::allele_missing), "", gx::skip_reason::parent_missing, c(0, 1), ""},
+  };
+  for (const auto &k : cases) {
+    gx::site_coding s = gx::code_site(gx::pop::CP, 4, k.p1, k.p2);
+    EXPECT_EQ(s.skip, k.skip) << k.seg;
+    EXPECT_EQ(s.seg, k.seg);
+    if (k.skip != gx::skip_reason::none) continue;
+    bool misfit;
+    EXPECT_EQ(text(gx::pop::CP, gx::code_call(gx::pop::CP, s, k.child, misfit)), k.code) << k.seg;
+    EXPECT_EQ(misfit, std::string(k.code) == "--");
+  }
+}
+
+TEST(GentraxImport, LocusNamesAreUsableAndUnique) {
+  EXPECT_TRUE(gx::usable_name("rs123"));
+  for (const char *bad : {".", "", "a b", "x=1", "m;1", "a,b", "abcdefghijklmnopqrstu"})
+    EXPECT_FALSE(gx::usable_name(bad)) << bad;
+  EXPECT_EQ(gx::made_name("chr1", "10432"), "chr1_10432");
+  EXPECT_EQ(gx::made_name("NC_003070.9", "12345678"), "NC_003070.9_12345678");
+  EXPECT_EQ(gx::made_name("scaffold_000000012345", "987"), "old_000000012345_987");
+
+  gx::import_builder b(1);
+  const std::uint8_t g = 0;
+  std::string dup;
+  auto add = [&](const std::string &id, const std::string &chrom, const std::string &pos) {
+    return b.add(id, {"", chrom, pos, id, "A", "C", "A,C"}, std::stod(pos) / 1e6, "", &g, chrom + ":" + pos, dup);
+  };
+  EXPECT_EQ(add("rs1", "2", "50"), "rs1");
+  EXPECT_EQ(dup, "");
+  EXPECT_EQ(add("RS1", "1", "70"), "1_70");  // names differ in case only: gxdma takes them for one
+  EXPECT_EQ(dup, "\"RS1\" stands twice (first at 2:50); this one is named \"1_70\"");
+  EXPECT_EQ(add(".", "1", "70"), "1_70_2");
+  EXPECT_EQ(dup, "\"1_70\" stands twice (first at 1:70); this one is named \"1_70_2\"");
+  EXPECT_EQ(add("a_very_long_identifier", "1", "10"), "1_10");
+  EXPECT_EQ(dup, "");
+
+  gx::cross cr;
+  gx::genetic_map m;
+  std::vector<gx::name_row> rows;
+  b.finish(cr, m, rows);
+  // chromosomes in the order they came, positions rising within each
+  std::vector<std::string> names;
+  for (const auto &l : cr.loci) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"rs1", "1_10", "1_70", "1_70_2"}));
+  EXPECT_EQ(cr.loci[1].pre, (std::vector<std::string>{"; linkage group  2 (1):"}));
+  EXPECT_EQ(rows[1].id, "a_very_long_identifier");
+  ASSERT_EQ(m.groups.size(), 2u);
+  EXPECT_EQ(m.groups[1].loci[0].position, 10e-6);
+}
+
+TEST(GentraxImport, MapPositionsInMbKeepEveryBasePair) {
+  gx::genetic_map m;
+  m.comments = {"; positions in Mb"};
+  m.groups = {{"chr1", {{"a", 123.456789}, {"b", 0.0}, {"c", 9.3}, {"d", 16.777217}}}};
+  fs::path p = temp("pos.map");
+  gx::write_map(p.string(), m);
+  EXPECT_EQ(slurp(p), "; positions in Mb\ngroup chr1\na                    123.456789\nb                    0\n"
+                      "c                    9.3\nd                    16.777217\n");
+  fs::remove(p);
+}
+
+TEST(GentraxImport, CsvFieldsWithQuotes) {
+  EXPECT_EQ(gx::csv_fields("a, b ,\"c, d\",,\"say \"\"x\"\"\""),
+            (std::vector<std::string>{"a", "b", "c, d", "", "say \"x\""}));
+  EXPECT_EQ(gx::csv_fields(""), (std::vector<std::string>{""}));
+}
+
+namespace {
+
+// Every record of a file as text, read with the given threads.
+std::string all_records(const std::string &path, unsigned threads) {
+  gx::vcf_reader in(path, threads);
+  std::string s;
+  for (const auto &n : in.samples()) s += n + " ";
+  gx::vcf_record r;
+  while (in.next(r, true, true)) {
+    s += "\n" + r.chrom + ":" + std::to_string(r.pos) + " " + r.id + " " + r.ref + ">";
+    for (const auto &a : r.alt) s += a + ",";
+    for (std::size_t k = 0; k < r.allele.size(); ++k) s += " " + std::to_string(r.allele[k]);
+    for (std::size_t k = 0; k < r.gq.size(); ++k) s += " q" + std::to_string(r.gq[k]) + "d" + std::to_string(r.dp[k]);
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(GentraxImport, ReaderGivesTheSameRecordsFromVcfGzAndBcfWithAnyThreads) {
+  std::string plain = all_records((fixtures / "f2.vcf").string(), 1);
+  EXPECT_NE(plain.find("\nchr2:500 rs5 A>G, 0 0 1 1 0 0 0 1 1 1 0 1 -1 -1 0 1 q50d10"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\nchr2:900 rs9 T> 0 0"), std::string::npos) << plain;  // ALT "." is no allele
+  EXPECT_EQ(all_records((fixtures / "f2.vcf.gz").string(), 1), plain);
+  EXPECT_EQ(all_records((fixtures / "f2.vcf.gz").string(), 16), plain);
+  EXPECT_EQ(all_records((fixtures / "f2.bcf").string(), 4), plain);
+}
+
+TEST(GentraxImport, BgzfTextIsReadBackByHtslibInOrderOnManyThreads) {
+  // more than one block, so the blocks join where they should; more than one batch of lines, so
+  // the threads that parse them hand the records back in file order
+  std::string vcf = slurp(fixtures / "f2.vcf");
+  std::string head = vcf.substr(0, vcf.find("chr2\t500"));
+  std::string body = vcf.substr(head.size());
+  fs::path p = temp("big.vcf.gz"), bad = temp("bad.vcf");
+  std::string plain = head;
+  {
+    gx::output_file out(p.string());
+    gx::bgzf_text z(out);
+    z.write(head);
+    for (int k = 0; k < 1000; ++k) {
+      std::string b;  // every line of the copy on chromosomes of its own: chr2 -> chr<k>2
+      std::istringstream lines(body);
+      for (std::string l; std::getline(lines, l);) b += "chr" + std::to_string(k) + l.substr(3) + "\n";
+      z.write(b);
+      plain += b;
+    }
+    z.finish();
+    out.commit();
+  }
+  std::string bytes = slurp(p);
+  EXPECT_EQ(bytes.substr(bytes.size() - 28, 4), std::string("\037\213\010\004", 4));
+  std::string one = all_records(p.string(), 1);
+  EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 1000 * 11);
+  EXPECT_NE(one.find("\nchr9991:8000 "), std::string::npos);
+  EXPECT_EQ(all_records(p.string(), 7), one);
+  // an error deep in the file is named by its own line, whichever thread met it
+  std::size_t cut = plain.find("chr7771\t3000");
+  plain.replace(plain.find("\t", cut), 1, "\tx");  // POS "x3000"
+  std::ofstream(bad, std::ios::binary) << plain;
+  try {
+    all_records(bad.string(), 8);
+    ADD_FAILURE() << "no error";
+  } catch (const gx::input_error &e) {
+    std::string m = e.what();
+    long line = 1 + long(std::count(plain.begin(), plain.begin() + std::ptrdiff_t(cut), '\n'));
+    EXPECT_EQ(m.substr(bad.string().size()), ":" + std::to_string(line) + ": POS is no position");
+  }
+  fs::remove(p);
+  fs::remove(bad);
+}
+
+TEST(GentraxImport, BadVcfNamesFileAndLine) {
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"##fileformat=VCFv4.2\nchr1\t1\n", ":2: the header ends without its \"#CHROM\" line"},
+      {"##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\n1\t5\t.\tA\tC\t.\t.\t.\tGT\n",
+       ":3: 9 columns where the header gives 10 (1 samples)"},
+      {"##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\n1\t5\t.\tA\tC\t.\t.\t.\tGT\t0/3\n",
+       ":3: sample \"A\" names allele 3 of 2"},
+  };
+  for (const auto &k : cases) {
+    fs::path p = temp("bad.vcf");
+    std::ofstream(p, std::ios::binary) << k.text;
+    std::string got = "no error";
+    try {
+      gx::vcf_reader in(p.string(), 1);
+      gx::vcf_record r;
+      while (in.next(r, false, false)) {
+      }
+    } catch (const gx::input_error &e) {
+      got = e.what();
+      got = got.substr(p.string().size());
+    }
+    EXPECT_EQ(got, k.message);
+    fs::remove(p);
+  }
+}
