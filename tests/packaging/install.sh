@@ -25,8 +25,8 @@ for page in "$src"/docs/man/*.[1-9]; do
     mandoc -T utf8 "$f" | grep -q . || say "$name does not render"
   fi
 done
-for f in README.md LICENSE copyright examples/cross.dat examples/cross.map examples/bean.dat examples/bean.map \
-         examples/bean.LOG examples/make-bean.sh; do
+for f in README.md LICENSE copyright examples/cross.dat examples/cross.map examples/barley.dat examples/barley.map \
+         examples/barley.LOG examples/make-barley.sh; do
   [ -f "$tmp/usr/share/doc/gentrax/$f" ] || say "share/doc/gentrax/$f missing"
 done
 completion="$tmp/usr/share/bash-completion/completions/gentrax"
