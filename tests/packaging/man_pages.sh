@@ -53,7 +53,12 @@ TAGS=1 need "$man/gentrax.1" --version --help -j --threads --map
 
 # the options of a --help text of CLI11: the first column of the option lines
 options() { sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' '\n' | grep -v -x -e -h -e --help; }
-subcommands() { sed -n '/^Subcommands:/,/^$/p' | sed -n 's/^  \([a-z][a-z0-9-]*\).*/\1/p'; }
+# a command's subcommands: CLI11's list, or the words of its usage lines ("gentrax plot geno|qc ...")
+subcommands() {
+  text=$(cat)
+  printf '%s\n' "$text" | sed -n '/^Subcommands:/,/^$/p' | sed -n 's/^  \([a-z][a-z0-9-]*\).*/\1/p'
+  printf '%s\n' "$text" | sed -n "s/^\(Usage:\)\{0,1\} *gentrax $1 \([a-z][a-z0-9|-]*\).*/\2/p" | tr '|' '\n'
+}
 
 for cmd in $("$bin/gentrax" --help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p'); do
   help=$("$bin/gentrax" "$cmd" --help 2>&1)
@@ -64,7 +69,7 @@ for cmd in $("$bin/gentrax" --help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p'); do
   page="$man/gentrax-$cmd.1"
   [ -f "$page" ] || { say "gentrax $cmd: no page $page"; continue; }
   opts=$(printf '%s\n' "$help" | options)
-  for sub in $(printf '%s\n' "$help" | subcommands); do
+  for sub in $(printf '%s\n' "$help" | subcommands "$cmd" | sort -u); do
     grep -q -w -e "$sub" "$page" || say "$page: subcommand $sub not described"
     opts="$opts $("$bin/gentrax" "$cmd" "$sub" --help | options)"
   done
