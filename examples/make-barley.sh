@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the barley example (barley.dat, barley.map, barley.LOG) with the benchmark generator:
 # 60 doubled-haploid lines typed at 90 loci on three linkage groups of 100 cM, 3 % missing
-# points, 1 % wrong ones (a third of them at two or three neighbouring loci of one line), 5 % of the
+# points, 1 % wrong ones (30 % of them at two or three neighbouring loci of one line), 5 % of the
 # loci left out of the map, the loci of the data file in a shuffled order. Run from anywhere.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
