@@ -14,7 +14,8 @@
 // --bare, but for the date line), oneline (input of smooth-one-line), csvr (R/qtl), ped
 // (PLINK .ped/.map as PREFIX_plink.*), truth, vcf (PREFIX.vcf: the same genotypes with the two
 // parents P1 and P2 first, bases drawn per site and the alleles turned at random, so that the
-// REF allele is parent A's at some sites and parent B's at others).
+// REF allele is parent A's at some sites and parent B's at others), log (PREFIX.LOG: the log of a
+// mapping run of linkage group 1, whose order Tailcut cuts).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -500,6 +501,29 @@ void write_vcf() {
   finish(f, name);
 }
 
+// The log a mapping run of linkage group 1 leaves: CR LF lines, the order under "Category +  ",
+// the loci the run could not place under "Category -  ".
+void write_log() {
+  std::string name = opt.out + ".LOG";
+  std::FILE *f = create(name);
+  long n = 0;
+  for (const locus &m : loci) n += m.group == 0;
+  std::fprintf(f, "Mapping run of linkage group chr01 of %s\r\nloci: %ld, individuals: %ld\r\n\r\n",
+               short_name().c_str(), n, opt.ind);
+  std::fprintf(f, "Category +  \r\n  no  locus          position\r\n");
+  long rank = 0;
+  for (const locus &m : loci)
+    if (m.group == 0 && m.mapped) {
+      ++rank;
+      std::fprintf(f, "%s%ld  %-14s %8.1f\r\n", rank == 1 ? " " : "  ", rank, m.name.c_str(), m.pos);
+    }
+  std::fprintf(f, "\r\nCategory -  \r\n");
+  for (const locus &m : loci)
+    if (m.group == 0 && !m.mapped) std::fprintf(f, "      %s\r\n", m.name.c_str());
+  std::fprintf(f, "\r\n");
+  finish(f, name);
+}
+
 // ---------------------------------------------------------------- command line
 
 struct format_rec {
@@ -510,12 +534,13 @@ struct format_rec {
 inline constexpr format_rec formats[] = {
     {"dat", write_dat},   {"map", write_map},   {"loc", write_loc},     {"oneline", write_oneline},
     {"csvr", write_csvr}, {"ped", write_ped},   {"truth", write_truth}, {"vcf", write_vcf},
+    {"log", write_log},
 };
 
 inline constexpr char usage[] =
     "usage: benchgen --pop F2|BC1|DH|RI<g>|CP --loci N --ind M [--groups G] [--length CM]\n"
     "                [--missing P] [--errors P] [--runs P] [--unmapped P] [--shuffle] [--bare]\n"
-    "                [--seed S] --out PREFIX [--formats dat,map,loc,oneline,csvr,ped,truth,vcf]\n";
+    "                [--seed S] --out PREFIX [--formats dat,map,loc,oneline,csvr,ped,truth,vcf,log]\n";
 
 void parse(int argc, char **argv) {
   if (argc == 1 || (argc == 2 && std::string(argv[1]) == "--help")) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int frame_width = 50;  // tab, "|", 47 characters, "|"
 constexpr int content_width = 47;
-constexpr char package_version[] = "2.0";
+constexpr char package_version[] = GENTRAX_PACKAGE_VERSION;  // the top CMakeLists.txt sets it
 constexpr char frame_line[] = "\t|===============================================|\n";
 
 // The fixed lines under the version line; each fits between "\t| " and the closing "|".

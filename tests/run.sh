@@ -5,11 +5,11 @@ set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGENTRAX_WERROR=ON
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGENTRAX_WERROR=ON -DGENTRAX_TESTS=ON
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGENTRAX_SANITIZE=ON -DGENTRAX_FUZZ_REPLAY=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGENTRAX_SANITIZE=ON -DGENTRAX_FUZZ_REPLAY=ON -DGENTRAX_TESTS=ON
 cmake --build build-asan -j "$jobs"
 LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0" ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
