@@ -136,6 +136,32 @@ void read_annotation(const annotation_kind &k, int kind, record_state &r) {
   r.given[kind] = true;
 }
 
+// Reads one-letter genotype characters, and the white space between them, while they come,
+// at most `max` genotypes, and stores their codes; returns how many. The first other
+// character stays unread.
+int read_genotype1_run(int8_t *codes, int max) {
+  int done = 0;
+  while (done < max) {
+    if (inbuf.pos >= inbuf.len || inbuf.owner != in) {
+      int c = refill_in();
+      if (c == EOF) break;
+      --inbuf.pos;  // the byte stays in the buffer
+    }
+    // local copies: the stores below could otherwise alias the buffer's position
+    const unsigned char *p = inbuf.data + inbuf.pos, *end = inbuf.data + inbuf.len;
+    for (; done < max && p < end; ++p) {
+      int code = genotype1_codes.code[*p];
+      if (code >= 0)
+        codes[done++] = int8_t(code);
+      else if (!is_white(*p))  // white space may stand between any two genotypes
+        break;
+    }
+    inbuf.pos = std::size_t(p - inbuf.data);
+    if (p < end || done == max) break;
+  }
+  return done;
+}
+
 void read_genotype(int c, record_state &r) {
   int code;
   std::string g;  // the genotype as read, kept for the warning

@@ -12,11 +12,8 @@ namespace gx {
 
 // Fixed sizes of the file formats.
 inline constexpr std::size_t buf_size = 1000;     // scratch text, 999 characters and a NUL
-inline constexpr std::size_t fname_max = 65;      // file names
-inline constexpr std::size_t typed_fname_max = 61;  // typed map and output names, before ".map"/".loc"
 inline constexpr std::size_t locname_max = 20;    // locus and linkage group names
 inline constexpr std::size_t popname_max = 20;
-inline constexpr std::size_t removal_max = 99;    // removal text of the command line
 inline constexpr std::size_t title_max = 99;      // column titles of the transposed layout
 
 // Values of `sort`.

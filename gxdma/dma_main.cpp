@@ -1,9 +1,9 @@
 // The run of gxdma and the output locus genotype file.
 #include "gxdma/dma_main.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "gxdma/dma_glob.h"
@@ -15,38 +15,7 @@
 
 namespace gx {
 
-// ---------------------------------------------------------------- checked writes
-
-void out_put(const char *s, std::size_t n) {
-  if (n > 0 && std::fwrite(s, 1, n, out) != n) write_error_exit(out_file);
-}
-
-void out_printf(const char *fmt, ...) {
-  char text[buf_size];
-  va_list ap;
-  va_start(ap, fmt);
-  int n = std::vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  if (n < 0) write_error_exit(out_file);
-  if (std::size_t(n) < sizeof text) {
-    out_put(text, std::size_t(n));
-    return;
-  }
-  std::vector<char> big(std::size_t(n) + 1);
-  va_start(ap, fmt);
-  std::vsnprintf(big.data(), big.size(), fmt, ap);
-  va_end(ap);
-  out_put(big.data(), std::size_t(n));
-}
-
 namespace {
-
-void close_out() {
-  bool failed = std::fflush(out) != 0 || std::ferror(out);
-  failed = std::fclose(out) != 0 || failed;
-  out = nullptr;
-  if (failed) write_error_exit(out_file);
-}
 
 // ---------------------------------------------------------------- the parts of the file
 
@@ -255,13 +224,9 @@ void locus_records() {
   }
 }
 
-}  // namespace
-
-void write_output() {
+void write_output_file() {
   read_top_comments();
-  out = std::fopen(out_file.c_str(), "w");
-  if (!out) fatal("error opening %s\n", out_file.c_str());
-  std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+  open_out(out_file);
   comment_header();
   copy_top_comments();
   header_instructions();
@@ -272,6 +237,17 @@ void write_output() {
   make_genotype_forms();
   locus_records();
   close_out();
+}
+
+}  // namespace
+
+void write_output() {
+  try {
+    write_output_file();
+  } catch (const std::bad_alloc &) {
+    msg("short of memory for output\n");
+    stop();  // removes the unfinished file
+  }
 }
 
 int gxdma_main(int argc, char **argv) {

@@ -6,27 +6,10 @@
 #include <new>
 
 #include "gxdma/dma_glob.h"
-#include "gxdma/dma_main.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
 
 namespace gx {
-
-// ---------------------------------------------------------------- input stream
-
-void open_in(const char *who, const std::string &name) {
-  if (in) fatal("FILE \"*in\" already opened in %s()\n", who);
-  if (name.empty()) fatal_line("no name for data file");
-  in = std::fopen(name.c_str(), "r");
-  if (!in) fatal("error opening  %s\n", name.c_str());
-  forget_in();
-}
-
-void close_in() {
-  if (in) std::fclose(in);
-  in = nullptr;
-  forget_in();
-}
 
 // ---------------------------------------------------------------- header
 
@@ -99,7 +82,7 @@ int interpret_header() {
     if (skip_comment("reading translate-instruction") == '=') {
       getc_in();
       skip_comment("reading translate-instruction");
-      read_word(trans_file, fname_max);
+      read_word(trans_file, std::string::npos);
     }
     return 64;
   }
@@ -118,13 +101,35 @@ int interpret_header() {
   return read_first_word();
 }
 
+namespace {
+
+// What the first reading of the header found and the body reader relies on.
+struct header_facts {
+  int poptype, generation, nind, nloc, nskip, transpose, translate;
+  bool operator==(const header_facts &o) const {
+    return poptype == o.poptype && generation == o.generation && nind == o.nind && nloc == o.nloc &&
+           nskip == o.nskip && transpose == o.transpose && translate == o.translate;
+  }
+};
+
+header_facts facts_now() { return {poptype, generation, nind, nloc, nskip, transpose, translate}; }
+
+}  // namespace
+
 void open_body(const char *who) {
   open_in(who, data_file);
   // A translation file named on the command line or in the dialogue stays, although the
   // header names another.
   std::string kept = trans_file;
+  const header_facts checked = facts_now();
+  // an instruction the second reading lacks leaves a value no header gives
+  poptype = nind = nloc = -1;
+  nskip = transpose = translate = 0;
   for (int flags = 0; !(flags & 128);) flags |= interpret_header();
   if (translate) trans_file = kept;
+  if (!(facts_now() == checked)) {
+    fatal("data file  %s  changed while it was read (other counts or type in its header)\n", data_file.c_str());
+  }
 }
 
 void check_datatype() {

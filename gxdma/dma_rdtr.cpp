@@ -109,15 +109,17 @@ bool is_case_sensitive_line(const std::string &line) {
 }
 
 bool find_translation_file() {
-  if (file_exists(trans_file)) return true;
-  const char *dir = std::getenv(gxdir_name);
-  if (!dir) {
-    msg("warning:  environment variable  %s  undefined\n", gxdir_name);
-    return false;
+  std::string found = find_input(trans_file);
+  if (found.empty()) {
+    const char *dir = std::getenv(gxdir_name);
+    if (!dir) {
+      msg("warning:  environment variable  %s  undefined\n", gxdir_name);
+      return false;
+    }
+    found = find_input(dir + trans_file);
+    if (found.empty()) return false;
   }
-  std::string candidate = cut(dir + trans_file, fname_max);
-  if (!file_exists(candidate)) return false;
-  trans_file = candidate;
+  trans_file = found;
   return true;
 }
 

@@ -12,7 +12,8 @@ namespace gx {
 void translation_phase(const std::string &override_name);
 
 // Looks for `trans_file` as named, else as the value of GXDIR followed directly by the
-// name (no separator put in; cut to 65 characters). Expects a non-empty `trans_file`.
+// name (no separator put in); each without regard to case in its folder when not found
+// as named (find_input). Expects a non-empty `trans_file`.
 // On success `trans_file` names the file found; on failure it is unchanged. With GXDIR
 // unset it warns (also in silent mode) and fails. Prints nothing else.
 bool find_translation_file();
