@@ -183,6 +183,8 @@ void header_check_phase() {
 
 // ---------------------------------------------------------------- tables
 
+std::size_t name_compares = 0;
+
 namespace {
 
 [[noreturn]] void short_of_memory(const char *table) {
@@ -205,7 +207,11 @@ std::size_t name_hash(const char *s) {
 std::size_t name_slot(const char *name) {
   std::size_t mask = name_slots.size() - 1;
   std::size_t i = name_hash(name) & mask;
-  while (name_slots[i] >= 0 && stricmp(locname[std::size_t(name_slots[i])].c_str(), name) != 0) i = (i + 1) & mask;
+  while (name_slots[i] >= 0) {
+    ++name_compares;
+    if (stricmp(locname[std::size_t(name_slots[i])].c_str(), name) == 0) break;
+    i = (i + 1) & mask;
+  }
   return i;
 }
 
@@ -315,44 +321,15 @@ void report(int n, const char *opening, bool genotypes, const char *closing, con
 
 const char *mark() { return poptype == pop_cp ? "??" : "?"; }
 
-bool in_list(int v, std::initializer_list<int> list) {
-  for (int x : list)
-    if (x == v) return true;
-  return false;
-}
-
 bool phase_allowed(int l) {
-  int v = phasetype[l];
-  if (poptype != pop_cp) return in_list(v, {0, 1});
-  switch (segtype[l]) {
-    case 0: return in_list(v, {3, 5});
-    case 1: return in_list(v, {2, 4});
-    case 2: case 3: case 4: return in_list(v, {6, 7, 8, 9});
-    default: return v >= 2 && v <= 9;  // segtype_error
-  }
+  return in_code_set(legality(poptype, poptype == pop_cp ? segtype[l] : 0).phases, phasetype[l]);
 }
 
 // 1: cleared as the default, 2: kept, 0: illegal
 int clas_verdict(int l) {
+  const legality_rule &r = legality(poptype, poptype == pop_cp ? segtype[l] : 0);
   int v = clastype[l];
-  if (poptype == pop_ri) return v == 0 ? 1 : in_list(v, {2, 4, 5}) ? 2 : 0;
-  if (poptype == pop_im || poptype == pop_f2) return v == 5 ? 1 : in_list(v, {2, 4}) ? 2 : 0;
-  switch (segtype[l]) {
-    case 0: case 1: return v == 6 ? 1 : 0;
-    case 2: return v == 9 ? 1 : in_list(v, {7, 8}) ? 2 : 0;
-    case 3: return v == 10 ? 1 : 0;
-    case 4: return v == 11 ? 1 : 0;
-    default: return v >= 6 && v <= 11 ? 2 : 0;
-  }
-}
-
-bool cp_genotype_allowed(int seg, int g) {
-  switch (seg) {
-    case 0: case 1: return in_list(g, {0, 1, 9});
-    case 2: return in_list(g, {0, 1, 2, 3, 4, 9});
-    case 3: return in_list(g, {0, 1, 5, 7, 9});
-    default: return in_list(g, {5, 6, 7, 8, 9});
-  }
+  return v == r.clas_default ? 1 : in_code_set(r.clas_kept, v) ? 2 : 0;
 }
 
 // Counts and marks the genotypes of one locus that `ok` refuses.
@@ -426,25 +403,13 @@ void check_clastypes() {
 
 void check_genotypes() {
   int n = 0;
-  switch (poptype) {
-    case pop_ri: case pop_im: case pop_f2:
-      for (int l = 0; l < nloc; ++l) n += mark_genotypes(l, [](int g) { return g != genotype_error; });
-      break;
-    case pop_dh: case pop_dh1: case pop_dh2: case pop_hap: case pop_hap1:
-      for (int l = 0; l < nloc; ++l) n += mark_genotypes(l, [](int g) { return in_list(g, {0, 2, 5}); });
-      break;
-    case pop_bc1: {
-      bool to_a = backcross_to_a();
-      for (int l = 0; l < nloc; ++l)
-        n += mark_genotypes(l, [to_a](int g) { return to_a ? in_list(g, {0, 1, 5}) : in_list(g, {1, 2, 5}); });
-      break;
-    }
-    default:  // CP
-      for (int l = 0; l < nloc; ++l) {
-        int seg = segtype[l];
-        if (seg == segtype_error) continue;
-        n += mark_genotypes(l, [seg](int g) { return cp_genotype_allowed(seg, g); });
-      }
+  bool to_a = poptype != pop_bc1 || backcross_to_a();
+  for (int l = 0; l < nloc; ++l) {
+    int seg = poptype == pop_cp ? segtype[l] : 0;
+    if (poptype == pop_cp && seg == segtype_error) continue;
+    const legality_rule &r = legality(poptype, seg);
+    uint32_t allowed = to_a ? r.genotypes : r.genotypes_b;
+    n += mark_genotypes(l, [allowed](int g) { return in_code_set(allowed, g); });
   }
   report(n, "; erroneous or illegal genotype", true, "; indicated with:  %s\n\n", mark());
 }
