@@ -5,6 +5,7 @@
 
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
+#include "gxdma/dma_rdtr.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
 
@@ -51,12 +52,6 @@ void read_translated_genotype(int c, std::string &g, const std::string &context)
     if (d == EOF) eof_exit(context);
     g += char(d);
   }
-}
-
-int translated_code(const std::string &g) {
-  for (int k = 0; k < ntrans; ++k)
-    if (trans_strcmp(g.c_str(), genotrans[std::size_t(k)].from) == 0) return genotrans[std::size_t(k)].code;
-  return -1;
 }
 
 namespace {

@@ -12,7 +12,6 @@ void at_locus(int l, int stop_flag);
 // Completes a genotype in the user's codes that begins with c, by the width of the
 // translation table; the text goes to `g`. Ends the run at an early end of the file.
 void read_translated_genotype(int c, std::string &g, const std::string &context);
-int translated_code(const std::string &g);  // the code of the first equal from field, or -1
 void check_name_length(const std::string &name);  // longlocname when over 20 characters
 void store_name(int l, const std::string &name);  // slot l, with the double-name check
 

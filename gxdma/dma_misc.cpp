@@ -193,23 +193,30 @@ namespace {
 }
 
 // Locus numbers by name without regard to case: open addressing over the names in
-// `locname`, at most half full, so a look-up costs one hash and a compare or two.
-std::vector<int> name_slots;  // -1: empty
+// `locname`, at most half full, so a look-up costs one hash and a compare or two. Beside each
+// slot a byte of the name's hash: a probe compares the names only when that byte agrees.
+std::vector<int> name_slots;     // -1: empty
+std::vector<uint8_t> name_tags;  // the top byte of the hash of the name in the slot
 std::size_t names_held = 0;
 
-std::size_t name_hash(const char *s) {
+std::uint64_t name_hash(const char *s) {
   std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over the case-folded bytes
   for (; *s; ++s) h = (h ^ uint8_t(fold(*s))) * 1099511628211ULL;
-  return std::size_t(h ^ (h >> 29));
+  return h ^ (h >> 29);
 }
 
+uint8_t tag_of(std::uint64_t h) { return uint8_t(h >> 56); }
+
 // The slot of the name, or the empty slot where it would go.
-std::size_t name_slot(const char *name) {
+std::size_t name_slot(const char *name, std::uint64_t h) {
   std::size_t mask = name_slots.size() - 1;
-  std::size_t i = name_hash(name) & mask;
+  std::size_t i = std::size_t(h) & mask;
+  const uint8_t tag = tag_of(h);
   while (name_slots[i] >= 0) {
-    ++name_compares;
-    if (stricmp(locname[std::size_t(name_slots[i])].c_str(), name) == 0) break;
+    if (name_tags[i] == tag) {
+      ++name_compares;
+      if (stricmp(locname[std::size_t(name_slots[i])].c_str(), name) == 0) break;
+    }
     i = (i + 1) & mask;
   }
   return i;
@@ -219,12 +226,20 @@ void grow_name_slots() {
   std::vector<int> old;
   old.swap(name_slots);
   try {
-    name_slots.assign(old.empty() ? 1024 : old.size() * 2, -1);
+    std::size_t size = old.empty() ? 1024 : old.size() * 2;
+    name_slots.assign(size, -1);
+    name_tags.assign(size, 0);
   } catch (const std::bad_alloc &) {
     short_of_memory("  (locname)");
   }
   for (int l : old)
-    if (l >= 0) name_slots[name_slot(locname[std::size_t(l)].c_str())] = l;
+    if (l >= 0) {
+      const char *name = locname[std::size_t(l)].c_str();
+      std::uint64_t h = name_hash(name);
+      std::size_t i = name_slot(name, h);
+      name_slots[i] = l;
+      name_tags[i] = tag_of(h);
+    }
 }
 
 }  // namespace
@@ -238,6 +253,7 @@ void allocate_memory() {
   phasetype.clear();
   geno_blocks.clear();
   name_slots.clear();
+  name_tags.clear();
   names_held = 0;
   geno_by_individual = transpose != 0;
 }
@@ -287,9 +303,12 @@ int8_t &geno_make_slot(int l, int i) {
 
 int double_name(int l) {
   if (2 * (names_held + 1) > name_slots.size()) grow_name_slots();
-  std::size_t i = name_slot(locname[std::size_t(l)].c_str());
+  const char *name = locname[std::size_t(l)].c_str();
+  std::uint64_t h = name_hash(name);
+  std::size_t i = name_slot(name, h);
   if (name_slots[i] >= 0) return name_slots[i];
   name_slots[i] = l;
+  name_tags[i] = tag_of(h);
   ++names_held;
   return -1;
 }
@@ -300,7 +319,7 @@ int find_locus(const char *name) {
     names_held = 0;
     for (int l = 0; l < nloc; ++l) double_name(l);
   }
-  return name_slots.empty() ? -1 : name_slots[name_slot(name)];
+  return name_slots.empty() ? -1 : name_slots[name_slot(name, name_hash(name))];
 }
 
 // ---------------------------------------------------------------- validation report

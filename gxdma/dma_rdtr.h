@@ -28,6 +28,10 @@ void read_translation();
 // flushes standard output. Expects read_translation() to have succeeded.
 void show_translation();
 
+// The code of the first from field equal to g (compared as trans_strcmp does, up to a NUL),
+// or -1; a look-up in an index that read_translation makes, not a search of the table.
+int translated_code(const std::string &g);
+
 // Parts of read_translation, kept apart for their tests.
 bool is_case_sensitive_line(const std::string &line);  // "case-sensitive" or "case sensitive"
 

@@ -8,6 +8,7 @@
 #include "gxdma/dma_adrd.h"
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
+#include "gxdma/dma_rdtr.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
 

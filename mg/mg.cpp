@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,18 @@ bool output_exists(const std::string &name) {
 }
 
 std::string cut(const std::string &s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+int thread_count() {
+  if (const char *v = std::getenv("GENTRAX_THREADS")) {
+    char *end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    if (end != v && *end == 0 && n > 0) return n > 256 ? 256 : int(n);
+  }
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) return CPU_COUNT(&cpus);
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? int(n) : 1;
+}
 
 void eof_exit(const std::string &where) { fatal("unexpected end of file %s\n", where.c_str()); }
 

@@ -36,6 +36,10 @@ bool output_exists(const std::string &name);
 
 std::string cut(const std::string &s, std::size_t n);  // the first n characters
 
+// Threads a run may use: GENTRAX_THREADS when it is a positive number, else the cores this
+// process may run on; 1 keeps all the work on the one thread of the program.
+int thread_count();
+
 // The one input stream `in`: open_in checks it is free and opens name; every fault ends the run.
 void open_in(const char *who, const std::string &name);
 void close_in();
