@@ -54,9 +54,13 @@ extern std::vector<int> segtype;          // CP only
 extern std::vector<int> clastype;         // CP, F2, IM, RI
 extern std::vector<int> phasetype;        // CP, DH, HAP
 
-// The genotype store: nloc x nind signed bytes in blocks made when first touched.
+// The genotype store: nloc x nind signed bytes in blocks made when first touched. The blocks
+// lie in one reservation of address space, made when the first genotype arrives, whose pages
+// are only taken as they are written (so a header that claims more than the file holds costs
+// nothing); where no such reservation can be had, each block is allocated on its own.
 inline constexpr int geno_block_bits = 16;
-extern std::vector<std::unique_ptr<int8_t[]>> geno_blocks;
+extern std::vector<int8_t *> geno_blocks;
+void geno_release();  // gives the whole store back
 extern bool geno_by_individual;  // transposed files fill the store one individual at a time
 int8_t &geno_make_slot(int locus, int individual);  // makes the block of a slot
 inline int8_t &geno_slot(int locus, int individual) {

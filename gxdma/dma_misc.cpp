@@ -3,7 +3,10 @@
 #include "gxdma/dma_misc.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "gxdma/dma_glob.h"
 #include "mg/mg.h"
@@ -251,7 +254,7 @@ void allocate_memory() {
   segtype.clear();
   clastype.clear();
   phasetype.clear();
-  geno_blocks.clear();
+  geno_release();
   name_slots.clear();
   name_tags.clear();
   names_held = 0;
@@ -283,22 +286,60 @@ void add_locus(int l) {
   }
 }
 
+namespace {
+
+constexpr std::size_t geno_block_size = std::size_t(1) << geno_block_bits;
+int8_t *geno_reserved = nullptr;  // the reservation, or null
+std::size_t geno_reserved_size = 0;
+bool geno_reservation_tried = false;
+std::vector<std::unique_ptr<int8_t[]>> geno_owned;  // blocks allocated on their own
+
+void reserve_geno() {
+  geno_reservation_tried = true;
+  uint64_t bytes = uint64_t(nloc) * uint64_t(nind);
+  uint64_t blocks = (bytes + geno_block_size - 1) / geno_block_size;
+  if (blocks == 0 || blocks > (uint64_t(1) << 40) / geno_block_size) return;  // more than a TiB: no
+  std::size_t size = std::size_t(blocks) * geno_block_size;
+  void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return;
+  madvise(p, size, MADV_HUGEPAGE);  // fewer page faults; a hint only
+  geno_reserved = static_cast<int8_t *>(p);
+  geno_reserved_size = size;
+}
+
+}  // namespace
+
+void geno_release() {
+  geno_blocks.clear();
+  geno_owned.clear();
+  if (geno_reserved) munmap(geno_reserved, geno_reserved_size);
+  geno_reserved = nullptr;
+  geno_reserved_size = 0;
+  geno_reservation_tried = false;
+}
+
 int8_t &geno_make_slot(int l, int i) {
   uint64_t k = geno_by_individual ? uint64_t(i) * uint64_t(nloc) + uint64_t(l)
                                   : uint64_t(l) * uint64_t(nind) + uint64_t(i);
   std::size_t b = std::size_t(k >> geno_block_bits);
+  if (!geno_reservation_tried) reserve_geno();
   try {
-    if (b >= geno_blocks.size()) geno_blocks.resize(b + 1);
+    if (b >= geno_blocks.size()) geno_blocks.resize(b + 1, nullptr);
   } catch (const std::bad_alloc &) {
     short_of_memory("  (geno)");
   }
-  try {
-    geno_blocks[b].reset(new int8_t[std::size_t(1) << geno_block_bits]());
-  } catch (const std::bad_alloc &) {
-    msg("short of memory for marker data\n");
-    fatal("  (geno[%d])\n", l);
+  if (geno_reserved && (b + 1) * geno_block_size <= geno_reserved_size) {
+    geno_blocks[b] = geno_reserved + b * geno_block_size;
+  } else {
+    try {
+      geno_owned.emplace_back(new int8_t[geno_block_size]());
+    } catch (const std::bad_alloc &) {
+      msg("short of memory for marker data\n");
+      fatal("  (geno[%d])\n", l);
+    }
+    geno_blocks[b] = geno_owned.back().get();
   }
-  return geno_blocks[b][k & ((uint64_t(1) << geno_block_bits) - 1)];
+  return geno_blocks[b][k & (geno_block_size - 1)];
 }
 
 int double_name(int l) {
