@@ -3,7 +3,10 @@
 #include "gxdma/dma_misc.h"
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <thread>
+#include <vector>
 #include <new>
 
 #include <sys/mman.h>
@@ -462,14 +465,32 @@ void check_clastypes() {
 }
 
 void check_genotypes() {
-  int n = 0;
   bool to_a = poptype != pop_bc1 || backcross_to_a();
-  for (int l = 0; l < nloc; ++l) {
-    int seg = poptype == pop_cp ? segtype[l] : 0;
-    if (poptype == pop_cp && seg == segtype_error) continue;
-    const legality_rule &r = legality(poptype, seg);
-    uint32_t allowed = to_a ? r.genotypes : r.genotypes_b;
-    n += mark_genotypes(l, [allowed](int g) { return in_code_set(allowed, g); });
+  // the loci are checked in ranges, one a thread; each locus is marked by one thread only
+  auto check_range = [to_a](int first, int last) {
+    int n = 0;
+    for (int l = first; l < last; ++l) {
+      int seg = poptype == pop_cp ? segtype[l] : 0;
+      if (poptype == pop_cp && seg == segtype_error) continue;
+      const legality_rule &r = legality(poptype, seg);
+      uint32_t allowed = to_a ? r.genotypes : r.genotypes_b;
+      n += mark_genotypes(l, [allowed](int g) { return in_code_set(allowed, g); });
+    }
+    return n;
+  };
+  int threads = int(std::min<int64_t>(thread_count(), int64_t(nloc) * nind / (1 << 20) + 1));
+  int n = 0;
+  if (threads <= 1) {
+    n = check_range(0, nloc);
+  } else {
+    std::vector<int> counts(std::size_t(threads), 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+      workers.emplace_back([&, t] {
+        counts[std::size_t(t)] = check_range(int(int64_t(nloc) * t / threads), int(int64_t(nloc) * (t + 1) / threads));
+      });
+    for (std::thread &w : workers) w.join();
+    for (int c : counts) n += c;
   }
   report(n, "; erroneous or illegal genotype", true, "; indicated with:  %s\n\n", mark());
 }
