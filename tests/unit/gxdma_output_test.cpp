@@ -57,6 +57,32 @@ std::string f2_data(int nloc, int nind, unsigned seed) {
   return s;
 }
 
+// A CP data file: segregation types that make some genotypes illegal, a phase and a
+// classification type now and then, and a map of three groups in reverse order with every
+// tenth locus left out.
+void cp_files(const std::string &prefix, int nloc, int nind, unsigned seed) {
+  std::string d = "name = c\npopt = CP\nnloc = " + std::to_string(nloc) + "\nnind = " + std::to_string(nind) + "\n\n";
+  const char *segs[] = {"<abxab>", "<aaxab>", "<abxcd>", "<abxac>", "<abxaa>"};
+  const char *pairs[] = {"aa", "ab", "bb", "--", "ac", "bd", "a-", "cd"};
+  std::string m;
+  for (int l = 0; l < nloc; ++l) {
+    d += "m" + std::to_string(l) + " " + segs[l % 5] + (l % 7 == 0 ? " {00}" : "") + (l % 11 == 0 ? " (aa,ab,bb)" : "") + "\n";
+    for (int i = 0; i < nind; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      d += pairs[(seed >> 16) & 7];
+      d += i % 25 == 24 ? "\n" : " ";
+    }
+    d += "\n";
+  }
+  for (int g = 0; g < 3; ++g) {
+    m += "group " + std::to_string(g) + "\n";
+    for (int l = nloc - 1 - g; l >= 0; l -= 3)
+      if (l % 10 != 0) m += "M" + std::to_string(l) + " " + std::to_string(nloc - l) + "\n";
+  }
+  spill(prefix + ".dat", d);
+  spill(prefix + ".map", m);
+}
+
 // A fresh folder, removed at the end of the test.
 struct folder {
   std::string path;
@@ -87,7 +113,8 @@ struct started {
 };
 
 // Starts gxdma in `where` with `args`; standard output goes to a file beside the folder.
-started start(const std::string &where, const std::vector<std::string> &args, rlim_t file_limit = RLIM_INFINITY) {
+started start(const std::string &where, const std::vector<std::string> &args, rlim_t file_limit = RLIM_INFINITY,
+              const char *threads = nullptr) {
   static int runs = 0;
   started s;
   s.out_path = where + ".stdout" + std::to_string(runs++);
@@ -104,6 +131,7 @@ started start(const std::string &where, const std::vector<std::string> &args, rl
       rlimit r{file_limit, file_limit};
       setrlimit(RLIMIT_FSIZE, &r);
     }
+    if (threads) setenv("GENTRAX_THREADS", threads, 1);
     std::vector<char *> argv{const_cast<char *>("gxdma")};
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
@@ -135,8 +163,9 @@ struct result {
   std::string out;
 };
 
-result run(const std::string &where, const std::vector<std::string> &args, rlim_t file_limit = RLIM_INFINITY) {
-  started s = start(where, args, file_limit);
+result run(const std::string &where, const std::vector<std::string> &args, rlim_t file_limit = RLIM_INFINITY,
+           const char *threads = nullptr) {
+  started s = start(where, args, file_limit, threads);
   std::string text;
   int st = 0;
   waitpid(s.pid, &st, 0);
@@ -293,6 +322,27 @@ TEST(gxdma_output, a_named_pipe_is_an_existing_output_written_in_place) {
   struct stat st;
   ASSERT_EQ(lstat((f / "p.loc").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(gxdma_output, every_thread_count_writes_the_same_bytes) {
+  folder f;
+  spill(f / "f2.dat", f2_data(20000, 300, 9));
+  cp_files(f / "cp", 5000, 300, 10);
+  const std::vector<std::vector<std::string>> runs = {
+      {"i=f2.dat", "o=out", "o", "s"},
+      {"i=f2.dat", "o=out", "o", "s", "a", "r=3,7-90,299"},
+      {"i=cp.dat", "o=out", "o", "s", "m=cp.map"},
+      {"i=cp.dat", "o=out", "o", "s", "m=cp.map", "a", "r=1-2"},
+  };
+  for (const auto &args : runs) {
+    ASSERT_EQ(run(f.path, args, RLIM_INFINITY, "1").status, 0);
+    const std::string one = timeless(slurp(f / "out.loc"));
+    EXPECT_GT(one.size(), std::size_t(4) << 20);  // pieces for several threads
+    for (const char *threads : {"2", "3", "16"}) {
+      ASSERT_EQ(run(f.path, args, RLIM_INFINITY, threads).status, 0);
+      EXPECT_TRUE(timeless(slurp(f / "out.loc")) == one) << args[0] << " " << args.back() << ", threads " << threads;
+    }
+  }
 }
 
 }  // namespace
