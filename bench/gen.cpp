@@ -12,7 +12,8 @@
 // Formats: dat (gxdma data file), map (gxdma map file), loc (smooth input as gxdma writes it in
 // map order, one linkage group only; it equals gxdma's output for the data file written with
 // --bare, but for the date line), oneline (input of smooth-one-line), csvr (R/qtl), ped
-// (PLINK .ped/.map as PREFIX_plink.*), truth.
+// (PLINK .ped/.map as PREFIX_plink.*), truth, tdat (the data file in the transposed layout),
+// xdat (the data file in digit codes, with its translation file PREFIX.tr).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -300,6 +301,55 @@ void write_dat() {
   finish(f, name);
 }
 
+// The same data in the transposed layout: a row of locus names, then one row per individual
+// (one-letter genotypes side by side, two-letter ones separated by blanks); non-CP only.
+void write_tdat() {
+  if (!pop->letters[0]) fail("tdat is written for one-letter genotypes only");
+  std::string name = opt.out + ".tdat";
+  std::FILE *f = create(name);
+  std::fprintf(f, "name = %s\npopt = %s\nnind = %ld\nnloc = %ld\ntranspose\n\n", short_name().c_str(),
+               popt_text().c_str(), opt.ind, opt.loci);
+  std::string line;
+  for (long l = 0; l < opt.loci; ++l) line += (l ? " " : "") + loci[std::size_t(l)].name;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), f);
+  for (long i = 0; i < opt.ind; ++i) {
+    line.clear();
+    for (long l = 0; l < opt.loci; ++l) line += text_of(l, at(l, i));
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  finish(f, name);
+}
+
+// The same data in codes of the user's own: the digits 1, 2, 3 ... for the genotype letters
+// and 0 for missing, with the translation file PREFIX.tr they name; non-CP only.
+void write_xdat() {
+  if (!pop->letters[0]) fail("xdat is written for one-letter genotypes only");
+  std::string base = opt.out.substr(opt.out.rfind('/') + 1);
+  std::string name = opt.out + ".xdat", tr = opt.out + ".tr";
+  std::FILE *t = create(tr);
+  for (std::size_t k = 0; pop->letters[k]; ++k) std::fprintf(t, "%c -> %c\n", char('1' + k), pop->letters[k]);
+  std::fprintf(t, "0 -> -\n");
+  finish(t, tr);
+  std::FILE *f = create(name);
+  std::fprintf(f, "name = %s\npopt = %s\nnind = %ld\nnloc = %ld\ntranslate = %s.tr\n\n", short_name().c_str(),
+               popt_text().c_str(), opt.ind, opt.loci, base.c_str());
+  std::string line;
+  for (long l = 0; l < opt.loci; ++l) {
+    const locus &m = loci[std::size_t(l)];
+    line = m.name;
+    line.append(line.size() < 12 ? 12 - line.size() : 1, ' ');
+    for (long i = 0; i < opt.ind; ++i) {
+      uint8_t g = at(l, i);
+      line += g == missing ? '0' : char('1' + g);
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  finish(f, name);
+}
+
 void write_map() {
   std::string name = opt.out + ".map";
   std::FILE *f = create(name);
@@ -448,13 +498,14 @@ struct format_rec {
 
 inline constexpr format_rec formats[] = {
     {"dat", write_dat},   {"map", write_map},   {"loc", write_loc},     {"oneline", write_oneline},
-    {"csvr", write_csvr}, {"ped", write_ped},   {"truth", write_truth},
+    {"csvr", write_csvr}, {"ped", write_ped},   {"truth", write_truth}, {"tdat", write_tdat},
+    {"xdat", write_xdat},
 };
 
 inline constexpr char usage[] =
     "usage: benchgen --pop F2|BC1|DH|RI<g>|CP --loci N --ind M [--groups G] [--length CM]\n"
     "                [--missing P] [--errors P] [--runs P] [--unmapped P] [--shuffle] [--bare]\n"
-    "                [--seed S] --out PREFIX [--formats dat,map,loc,oneline,csvr,ped,truth]\n";
+    "                [--seed S] --out PREFIX [--formats dat,map,loc,oneline,csvr,ped,truth,tdat,xdat]\n";
 
 void parse(int argc, char **argv) {
   if (argc == 1 || (argc == 2 && std::string(argv[1]) == "--help")) {

@@ -61,6 +61,9 @@ extern std::vector<int> phasetype;        // CP, DH, HAP
 inline constexpr int geno_block_bits = 16;
 extern std::vector<int8_t *> geno_blocks;
 void geno_release();  // gives the whole store back
+// Turns a store filled one individual at a time into one that holds each locus's genotypes
+// side by side, as the checks and the output go through it; unchanged when there is no room.
+void geno_locus_major();
 extern bool geno_by_individual;  // transposed files fill the store one individual at a time
 int8_t &geno_make_slot(int locus, int individual);  // makes the block of a slot
 inline int8_t &geno_slot(int locus, int individual) {

@@ -321,6 +321,32 @@ void geno_release() {
   geno_reservation_tried = false;
 }
 
+void geno_locus_major() {
+  if (!geno_by_individual || !geno_reserved) return;
+  void *p = mmap(nullptr, geno_reserved_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                 -1, 0);
+  if (p == MAP_FAILED) return;
+  madvise(p, geno_reserved_size, MADV_HUGEPAGE);
+  int8_t *to = static_cast<int8_t *>(p);
+  const int8_t *from = geno_reserved;
+  const std::size_t loci = std::size_t(nloc), people = std::size_t(nind);
+  constexpr std::size_t tile = 64;  // squares of the matrix, so both sides stay in the cache
+  for (std::size_t i0 = 0; i0 < people; i0 += tile)
+    for (std::size_t l0 = 0; l0 < loci; l0 += tile)
+      for (std::size_t i = i0; i < std::min(people, i0 + tile); ++i)
+        for (std::size_t l = l0; l < std::min(loci, l0 + tile); ++l) to[l * people + i] = from[i * loci + l];
+  std::size_t size = geno_reserved_size;
+  munmap(geno_reserved, size);
+  geno_reserved = to;
+  geno_by_individual = false;
+  try {
+    geno_blocks.assign(size / geno_block_size, nullptr);
+  } catch (const std::bad_alloc &) {
+    short_of_memory("  (geno)");
+  }
+  for (std::size_t b = 0; b < geno_blocks.size(); ++b) geno_blocks[b] = to + b * geno_block_size;
+}
+
 int8_t &geno_make_slot(int l, int i) {
   uint64_t k = geno_by_individual ? uint64_t(i) * uint64_t(nloc) + uint64_t(l)
                                   : uint64_t(l) * uint64_t(nind) + uint64_t(i);
