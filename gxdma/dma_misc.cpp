@@ -331,10 +331,28 @@ void geno_locus_major() {
   const int8_t *from = geno_reserved;
   const std::size_t loci = std::size_t(nloc), people = std::size_t(nind);
   constexpr std::size_t tile = 64;  // squares of the matrix, so both sides stay in the cache
-  for (std::size_t i0 = 0; i0 < people; i0 += tile)
-    for (std::size_t l0 = 0; l0 < loci; l0 += tile)
-      for (std::size_t i = i0; i < std::min(people, i0 + tile); ++i)
-        for (std::size_t l = l0; l < std::min(loci, l0 + tile); ++l) to[l * people + i] = from[i * loci + l];
+  // each thread turns a range of loci: the rows it writes are its own
+  auto turn = [&](std::size_t first, std::size_t last) {
+    for (std::size_t l0 = first; l0 < last; l0 += tile) {
+      const std::size_t l1 = std::min(last, l0 + tile);
+      for (std::size_t i0 = 0; i0 < people; i0 += tile) {
+        const std::size_t i1 = std::min(people, i0 + tile);
+        for (std::size_t l = l0; l < l1; ++l) {
+          int8_t *row = to + l * people;
+          for (std::size_t i = i0; i < i1; ++i) row[i] = from[i * loci + l];
+        }
+      }
+    }
+  };
+  std::size_t threads = std::min<std::size_t>(std::size_t(thread_count()), loci * people / (1 << 20) + 1);
+  if (threads <= 1) {
+    turn(0, loci);
+  } else {
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+      workers.emplace_back(turn, loci * t / threads, loci * (t + 1) / threads);
+    for (std::thread &w : workers) w.join();
+  }
   std::size_t size = geno_reserved_size;
   munmap(geno_reserved, size);
   geno_reserved = to;
