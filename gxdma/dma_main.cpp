@@ -112,6 +112,21 @@ void make_genotype_forms() {
   e.length = int(std::strlen(e.text));
 }
 
+// A piece of the output in memory; its room grows, and is kept, as pieces are made in it.
+struct piece_text {
+  std::vector<char> data;
+  std::size_t used = 0;
+
+  char *room(std::size_t n) {  // at least n bytes past the used ones
+    if (data.size() < used + n) data.resize(std::max(2 * data.size(), used + n));
+    return data.data() + used;
+  }
+  void put(const char *s, std::size_t n) {
+    std::memcpy(room(n), s, n);
+    used += n;
+  }
+};
+
 // The records of the loci, made by record_maker: the name, the annotations, the genotypes.
 struct record_maker {
   std::string record;       // the name and annotations of one record
@@ -119,8 +134,8 @@ struct record_maker {
   int fault = -1;           // a stored byte that is no genotype code, when one was met
 
   void append_annotations(int h);
-  bool append_genotypes(int h, std::vector<char> &to);
-  bool append(int h, std::vector<char> &to);  // false at a fault
+  bool append_genotypes(int h, piece_text &to);
+  bool append(int h, piece_text &to);  // false at a fault
 };
 
 void record_maker::append_annotations(int h) {
@@ -149,7 +164,7 @@ void record_maker::append_annotations(int h) {
 
 // Every written form of a population type has the same width, so the genotypes are first
 // put side by side and then laid out in lines and groups of five.
-bool record_maker::append_genotypes(int h, std::vector<char> &to) {
+bool record_maker::append_genotypes(int h, piece_text &to) {
   const bool cp = poptype == pop_cp;
   const std::size_t width = cp ? 3 : 1;
   const int per_line = cp ? 25 : 50;
@@ -171,10 +186,8 @@ bool record_maker::append_genotypes(int h, std::vector<char> &to) {
   }
   const char *line_start = cp ? "\n" : "\n  ";
   const std::size_t line_start_length = cp ? 1 : 3;
-  std::size_t at = to.size();
-  std::size_t most = at + (width + 1) * std::size_t(kept) + 3 * std::size_t(kept / 5 + 1) + 1;
-  to.resize(most);
-  char *start = to.data() + at, *o = start;
+  std::size_t most = (width + 1) * std::size_t(kept) + 3 * std::size_t(kept / 5 + 1) + 1;
+  char *start = to.room(most), *o = start;
   for (int k = 0, in_line = 0; k < kept; k += 5, in_line += 5) {
     if (in_line == per_line) in_line = 0;
     if (in_line == 0) {
@@ -187,17 +200,17 @@ bool record_maker::append_genotypes(int h, std::vector<char> &to) {
     std::memcpy(o, t + width * std::size_t(k), n);
     o += n;
   }
-  to.resize(at + std::size_t(o - start));
+  to.used += std::size_t(o - start);
   return true;
 }
 
-bool record_maker::append(int h, std::vector<char> &to) {
+bool record_maker::append(int h, piece_text &to) {
   record.assign(locname[std::size_t(h)]);
   if (record.size() < locname_max) record.append(locname_max - record.size(), ' ');
   append_annotations(h);
-  to.insert(to.end(), record.begin(), record.end());
+  to.put(record.data(), record.size());
   if (!append_genotypes(h, to)) return false;
-  to.push_back('\n');
+  to.put("\n", 1);
   return true;
 }
 
@@ -260,13 +273,13 @@ struct record_pieces {
   }
 
   // Piece k into `to`; false, with the byte in maker.fault, at a stored byte that is no code.
-  bool make(std::size_t k, record_maker &maker, std::vector<char> &to) const {
-    to.clear();
+  bool make(std::size_t k, record_maker &maker, piece_text &to) const {
+    to.used = 0;
     std::size_t first = k * per_piece, last = std::min(order.size(), first + per_piece);
     auto hd = std::lower_bound(headings.begin(), headings.end(), first,
                                [](const heading &x, std::size_t j) { return x.before < j; });
     for (std::size_t j = first; j < last; ++j) {
-      for (; hd != headings.end() && hd->before == j; ++hd) to.insert(to.end(), hd->text.begin(), hd->text.end());
+      for (; hd != headings.end() && hd->before == j; ++hd) to.put(hd->text.data(), hd->text.size());
       if (!maker.append(order[j], to)) return false;
     }
     return true;
@@ -280,17 +293,17 @@ struct record_pieces {
 
 void write_pieces_here(const record_pieces &p) {
   record_maker maker;
-  std::vector<char> piece;
+  piece_text piece;
   for (std::size_t k = 0; k < p.pieces; ++k) {
     if (!p.make(k, maker, piece)) genotype_fault(maker.fault);
-    out_put(piece.data(), piece.size());
+    out_put(piece.data.data(), piece.used);
   }
 }
 
 void write_pieces_threaded(const record_pieces &p, int workers) {
   const std::size_t ring = 2 * std::size_t(workers);
   struct slot {
-    std::vector<char> data;
+    piece_text data;
     std::size_t piece = SIZE_MAX;  // the piece the slot holds, ready to be written
   };
   std::vector<slot> slots(ring);
@@ -301,7 +314,7 @@ void write_pieces_threaded(const record_pieces &p, int workers) {
   int fault = -1;
   auto work = [&](std::size_t w) {
     record_maker maker;
-    std::vector<char> piece;
+    piece_text piece;
     for (std::size_t k = w; k < p.pieces; k += std::size_t(workers)) {
       bool made = false;
       try {
@@ -317,7 +330,7 @@ void write_pieces_threaded(const record_pieces &p, int workers) {
       }
       changed.wait(lock, [&] { return give_up || k < written + ring; });
       if (give_up) break;
-      slots[k % ring].data.swap(piece);
+      std::swap(slots[k % ring].data, piece);
       slots[k % ring].piece = k;
       changed.notify_all();
     }
@@ -326,17 +339,17 @@ void write_pieces_threaded(const record_pieces &p, int workers) {
   };
   std::vector<std::thread> threads;
   for (int w = 0; w < workers; ++w) threads.emplace_back(work, std::size_t(w));
-  std::vector<char> data;
+  piece_text data;
   bool write_failed = false;
   for (std::size_t k = 0; k < p.pieces && !write_failed; ++k) {
     {
       std::unique_lock<std::mutex> lock(m);
       changed.wait(lock, [&] { return give_up || slots[k % ring].piece == k; });
       if (give_up) break;
-      data.swap(slots[k % ring].data);
+      std::swap(data, slots[k % ring].data);
       slots[k % ring].piece = SIZE_MAX;
     }
-    write_failed = !data.empty() && std::fwrite(data.data(), 1, data.size(), out) != data.size();
+    write_failed = data.used > 0 && std::fwrite(data.data.data(), 1, data.used, out) != data.used;
     std::lock_guard<std::mutex> lock(m);
     written = k + 1;
     if (write_failed) give_up = true;

@@ -439,15 +439,41 @@ int clas_verdict(int l) {
   return v == r.clas_default ? 1 : in_code_set(r.clas_kept, v) ? 2 : 0;
 }
 
-// Counts and marks the genotypes of one locus that `ok` refuses.
-template <typename Ok>
-int mark_genotypes(int l, Ok ok) {
+// Counts and marks the genotypes of one locus outside the set `allowed`. Most runs hold only
+// allowed codes, which a first look finds without a branch per genotype: a table of the
+// bytes, or, where the set is the codes 0 to k, their largest value.
+struct genotype_rule {
+  bool from_zero;     // the set is the codes 0 to `largest`
+  unsigned largest;
+  uint8_t refused[256];  // by stored byte: 1 = not in the set
+
+  explicit genotype_rule(uint32_t allowed)
+      : from_zero((allowed & (allowed + 1)) == 0),
+        largest(from_zero ? unsigned(__builtin_popcount(allowed)) - 1 : 0) {
+    for (int b = 0; b < 256; ++b) refused[b] = !in_code_set(allowed, int(int8_t(b)));
+  }
+};
+
+int mark_genotypes(int l, const genotype_rule &rule) {
+  const bool from_zero = rule.from_zero;
+  const unsigned largest = rule.largest;
+  const uint8_t *refused = rule.refused;
   int n = 0;
   for (int i = 0, run; i < nind; i += run) {
     int8_t *g = geno_run(l, i, run);
-    for (int8_t *end = g + run; g < end; ++g)
-      if (!ok(int(*g))) {
-        *g = genotype_error;
+    const uint8_t *u = reinterpret_cast<const uint8_t *>(g);
+    unsigned any = 0;
+    if (from_zero) {
+      uint8_t top = 0;
+      for (int e = 0; e < run; ++e) top = u[e] > top ? u[e] : top;
+      any = top > largest;
+    } else {
+      for (int e = 0; e < run; ++e) any |= refused[u[e]];
+    }
+    if (!any) continue;
+    for (int e = 0; e < run; ++e)
+      if (refused[u[e]]) {
+        g[e] = genotype_error;
         ++n;
       }
   }
@@ -510,15 +536,19 @@ void check_clastypes() {
 
 void check_genotypes() {
   bool to_a = poptype != pop_bc1 || backcross_to_a();
+  // the rules of the population type, for CP one for each segregation type
+  std::vector<genotype_rule> rules;
+  for (int seg = 0; seg < (poptype == pop_cp ? 5 : 1); ++seg) {
+    const legality_rule &r = legality(poptype, seg);
+    rules.emplace_back(to_a ? r.genotypes : r.genotypes_b);
+  }
   // the loci are checked in ranges, one a thread; each locus is marked by one thread only
-  auto check_range = [to_a](int first, int last) {
+  auto check_range = [&rules](int first, int last) {
     int n = 0;
     for (int l = first; l < last; ++l) {
       int seg = poptype == pop_cp ? segtype[l] : 0;
-      if (poptype == pop_cp && seg == segtype_error) continue;
-      const legality_rule &r = legality(poptype, seg);
-      uint32_t allowed = to_a ? r.genotypes : r.genotypes_b;
-      n += mark_genotypes(l, [allowed](int g) { return in_code_set(allowed, g); });
+      if (seg < 0 || seg >= int(rules.size())) continue;  // an unknown segregation type: not checked
+      n += mark_genotypes(l, rules[std::size_t(seg)]);
     }
     return n;
   };
