@@ -21,6 +21,15 @@ int read_genotype_run(const int8_t *table, int8_t *codes, int max) {
     }
     // local copies: the stores below could otherwise alias the buffer's position
     const unsigned char *p = inbuf.data + inbuf.pos, *end = inbuf.data + inbuf.len;
+    // eight genotypes at a time while eight in a row are codes (a -1 among them sets the sign)
+    while (end - p >= 8 && max - done >= 8) {
+      int8_t c[8];
+      for (int e = 0; e < 8; ++e) c[e] = table[p[e]];
+      if ((c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) < 0) break;
+      std::memcpy(codes + done, c, 8);
+      done += 8;
+      p += 8;
+    }
     for (; done < max && p < end; ++p) {
       int code = table[*p];
       if (code >= 0)

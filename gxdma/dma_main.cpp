@@ -135,6 +135,7 @@ struct record_maker {
 
   void append_annotations(int h);
   bool append_genotypes(int h, piece_text &to);
+  bool append_letters(int h, piece_text &to);
   bool append(int h, piece_text &to);  // false at a fault
 };
 
@@ -169,6 +170,7 @@ bool record_maker::append_genotypes(int h, piece_text &to) {
   const std::size_t width = cp ? 3 : 1;
   const int per_line = cp ? 25 : 50;
   const int *removed = rmvind.empty() ? nullptr : rmvind.data();
+  if (!cp && !removed) return append_letters(h, to);
   if (texts.size() < width * std::size_t(nind) + 4) texts.resize(width * std::size_t(nind) + 4);
   char *t = texts.data();
   int kept = 0;
@@ -199,6 +201,33 @@ bool record_maker::append_genotypes(int h, piece_text &to) {
     std::size_t n = width * std::size_t(kept - k < 5 ? kept - k : 5);
     std::memcpy(o, t + width * std::size_t(k), n);
     o += n;
+  }
+  to.used += std::size_t(o - start);
+  return true;
+}
+
+// One-letter genotypes of every individual, laid out as they are taken from the store.
+bool record_maker::append_letters(int h, piece_text &to) {
+  char *start = to.room(std::size_t(nind) * 2 + 4 * (std::size_t(nind) / 5 + 1) + 1), *o = start;
+  int k = 0;  // genotypes written
+  for (int i = 0, run; i < nind; i += run) {
+    const int8_t *g = geno_run(h, i, run);
+    for (int e = 0; e < run; ++e, ++k) {
+      if (k % 5 == 0) {
+        if (k % 50 == 0) {
+          std::memcpy(o, "\n  ", 3);
+          o += 3;
+        } else {
+          *o++ = ' ';
+        }
+      }
+      const genotype_form &f = genotype_forms[uint8_t(g[e])];
+      if (!f.length) {
+        fault = g[e];
+        return false;
+      }
+      *o++ = f.text[0];
+    }
   }
   to.used += std::size_t(o - start);
   return true;
@@ -364,7 +393,8 @@ void write_pieces_threaded(const record_pieces &p, int workers) {
 void locus_records() {
   if ((sort == sort_map && unmappedndx != no_locus) || sort == sort_map_alpha) out_printf("; unmapped loci:\n");
   record_pieces p;
-  int workers = int(std::min<std::size_t>(std::size_t(thread_count()), p.pieces));
+  // one thread writes at the speed of about four that make the pieces
+  int workers = threads_for(uint64_t(nloc) * uint64_t(nind), 4);
   if (workers <= 1)
     write_pieces_here(p);
   else

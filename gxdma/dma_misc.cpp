@@ -344,7 +344,7 @@ void geno_locus_major() {
       }
     }
   };
-  std::size_t threads = std::min<std::size_t>(std::size_t(thread_count()), loci * people / (1 << 20) + 1);
+  std::size_t threads = std::size_t(threads_for(uint64_t(loci) * people, 16));
   if (threads <= 1) {
     turn(0, loci);
   } else {
@@ -552,7 +552,7 @@ void check_genotypes() {
     }
     return n;
   };
-  int threads = int(std::min<int64_t>(thread_count(), int64_t(nloc) * nind / (1 << 20) + 1));
+  int threads = threads_for(uint64_t(nloc) * uint64_t(nind), 16);
   int n = 0;
   if (threads <= 1) {
     n = check_range(0, nloc);

@@ -39,6 +39,10 @@ std::string cut(const std::string &s, std::size_t n);  // the first n characters
 // Threads a run may use: GENTRAX_THREADS when it is a positive number, else the cores this
 // process may run on; 1 keeps all the work on the one thread of the program.
 int thread_count();
+// Threads for a pass over `genotypes` genotypes: the number GENTRAX_THREADS gives; without
+// it none besides this one below 16 million genotypes, where starting threads costs what
+// they save, and at most `most` and the cores.
+int threads_for(uint64_t genotypes, int most);
 
 // The one input stream `in`: open_in checks it is free and opens name; every fault ends the run.
 void open_in(const char *who, const std::string &name);
