@@ -262,8 +262,10 @@ int enter_groups(int h, int &g, std::size_t before, std::vector<heading> &headin
   return h;
 }
 
-// The loci in the order they are written, with the headings between them.
+// The loci in the order they are written, with the headings between them; without sorting
+// the order is that of the data and no list is made.
 void plan_records(std::vector<int> &order, std::vector<heading> &headings) {
+  if (sort == sort_none) return;
   int mode = sort;
   int h = 0, g = 0;
   if (sort == sort_map) h = unmappedndx == no_locus ? chain_end : unmappedndx;
@@ -287,7 +289,7 @@ void plan_records(std::vector<int> &order, std::vector<heading> &headings) {
   }
 }
 
-// The records are made in pieces of about a MiB: on one thread one piece after the other;
+// The records are made in pieces of about 256 KiB: on one thread one piece after the other;
 // on more, each worker makes every n-th piece while this thread writes them in order.
 struct record_pieces {
   std::vector<int> order;
@@ -297,19 +299,19 @@ struct record_pieces {
   record_pieces() {
     plan_records(order, headings);
     std::size_t record_bytes = std::size_t(nind) * (poptype == pop_cp ? 13 : 6) / 5 + 64;
-    per_piece = std::max<std::size_t>(1, (std::size_t(1) << 20) / record_bytes);
-    pieces = (order.size() + per_piece - 1) / per_piece;
+    per_piece = std::max<std::size_t>(1, (std::size_t(1) << 18) / record_bytes);
+    pieces = (std::size_t(nloc) + per_piece - 1) / per_piece;
   }
 
   // Piece k into `to`; false, with the byte in maker.fault, at a stored byte that is no code.
   bool make(std::size_t k, record_maker &maker, piece_text &to) const {
     to.used = 0;
-    std::size_t first = k * per_piece, last = std::min(order.size(), first + per_piece);
+    std::size_t first = k * per_piece, last = std::min(std::size_t(nloc), first + per_piece);
     auto hd = std::lower_bound(headings.begin(), headings.end(), first,
                                [](const heading &x, std::size_t j) { return x.before < j; });
     for (std::size_t j = first; j < last; ++j) {
       for (; hd != headings.end() && hd->before == j; ++hd) to.put(hd->text.data(), hd->text.size());
-      if (!maker.append(order[j], to)) return false;
+      if (!maker.append(order.empty() ? int(j) : order[j], to)) return false;
     }
     return true;
   }
