@@ -15,7 +15,8 @@
 // (PLINK .ped/.map as PREFIX_plink.*), truth, vcf (PREFIX.vcf: the same genotypes with the two
 // parents P1 and P2 first, bases drawn per site and the alleles turned at random, so that the
 // REF allele is parent A's at some sites and parent B's at others), log (PREFIX.LOG: the log of a
-// mapping run of linkage group 1, whose order Tailcut cuts).
+// mapping run of linkage group 1, whose order Tailcut cuts), tdat (the data file in the transposed
+// layout), xdat (the data file in digit codes, with its translation file PREFIX.tr).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -303,6 +304,55 @@ void write_dat() {
   finish(f, name);
 }
 
+// The same data in the transposed layout: a row of locus names, then one row per individual
+// (one-letter genotypes side by side, two-letter ones separated by blanks); non-CP only.
+void write_tdat() {
+  if (!pop->letters[0]) fail("tdat is written for one-letter genotypes only");
+  std::string name = opt.out + ".tdat";
+  std::FILE *f = create(name);
+  std::fprintf(f, "name = %s\npopt = %s\nnind = %ld\nnloc = %ld\ntranspose\n\n", short_name().c_str(),
+               popt_text().c_str(), opt.ind, opt.loci);
+  std::string line;
+  for (long l = 0; l < opt.loci; ++l) line += (l ? " " : "") + loci[std::size_t(l)].name;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), f);
+  for (long i = 0; i < opt.ind; ++i) {
+    line.clear();
+    for (long l = 0; l < opt.loci; ++l) line += text_of(l, at(l, i));
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  finish(f, name);
+}
+
+// The same data in codes of the user's own: the digits 1, 2, 3 ... for the genotype letters
+// and 0 for missing, with the translation file PREFIX.tr they name; non-CP only.
+void write_xdat() {
+  if (!pop->letters[0]) fail("xdat is written for one-letter genotypes only");
+  std::string base = opt.out.substr(opt.out.rfind('/') + 1);
+  std::string name = opt.out + ".xdat", tr = opt.out + ".tr";
+  std::FILE *t = create(tr);
+  for (std::size_t k = 0; pop->letters[k]; ++k) std::fprintf(t, "%c -> %c\n", char('1' + k), pop->letters[k]);
+  std::fprintf(t, "0 -> -\n");
+  finish(t, tr);
+  std::FILE *f = create(name);
+  std::fprintf(f, "name = %s\npopt = %s\nnind = %ld\nnloc = %ld\ntranslate = %s.tr\n\n", short_name().c_str(),
+               popt_text().c_str(), opt.ind, opt.loci, base.c_str());
+  std::string line;
+  for (long l = 0; l < opt.loci; ++l) {
+    const locus &m = loci[std::size_t(l)];
+    line = m.name;
+    line.append(line.size() < 12 ? 12 - line.size() : 1, ' ');
+    for (long i = 0; i < opt.ind; ++i) {
+      uint8_t g = at(l, i);
+      line += g == missing ? '0' : char('1' + g);
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  finish(f, name);
+}
+
 void write_map() {
   std::string name = opt.out + ".map";
   std::FILE *f = create(name);
@@ -534,13 +584,14 @@ struct format_rec {
 inline constexpr format_rec formats[] = {
     {"dat", write_dat},   {"map", write_map},   {"loc", write_loc},     {"oneline", write_oneline},
     {"csvr", write_csvr}, {"ped", write_ped},   {"truth", write_truth}, {"vcf", write_vcf},
-    {"log", write_log},
+    {"log", write_log},   {"tdat", write_tdat}, {"xdat", write_xdat},
 };
 
 inline constexpr char usage[] =
     "usage: benchgen --pop F2|BC1|DH|RI<g>|CP --loci N --ind M [--groups G] [--length CM]\n"
     "                [--missing P] [--errors P] [--runs P] [--unmapped P] [--shuffle] [--bare]\n"
-    "                [--seed S] --out PREFIX [--formats dat,map,loc,oneline,csvr,ped,truth,vcf,log]\n";
+    "                [--seed S] --out PREFIX\n"
+    "                [--formats dat,map,loc,oneline,csvr,ped,truth,vcf,log,tdat,xdat]\n";
 
 void parse(int argc, char **argv) {
   if (argc == 1 || (argc == 2 && std::string(argv[1]) == "--help")) {

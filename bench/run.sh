@@ -67,6 +67,7 @@ LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)
 install_missing() {
   need=""
   command -v plink1.9 >/dev/null 2>&1 || need="$need plink1.9"
+  command -v plink2 >/dev/null 2>&1 || need="$need plink2"
   command -v Rscript >/dev/null 2>&1 && Rscript -e 'library(qtl)' >/dev/null 2>&1 || need="$need r-cran-qtl"
   command -v hyperfine >/dev/null 2>&1 || need="$need hyperfine"
   [ -x /usr/bin/time ] || need="$need time"
@@ -103,12 +104,15 @@ find_tools() {
   GNUTIME=""
   [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1 && GNUTIME=/usr/bin/time
   PLINK=""
+  PLINK2=""
   RQTL=""
   if [ "$PEERS" = 1 ]; then
     PLINK=$(command -v plink1.9 2>/dev/null || true)
+    PLINK2=$(command -v plink2 2>/dev/null || true)
     command -v Rscript >/dev/null 2>&1 && Rscript -e 'library(qtl)' >/dev/null 2>&1 && RQTL=yes
   fi
   [ -n "$PLINK" ] || say "PLINK 1.9 not available: its jobs are left out"
+  [ -n "$PLINK2" ] || say "PLINK 2 not available: its jobs are left out"
   [ -n "$RQTL" ] || say "R/qtl not available: its jobs are left out"
   [ -n "$HYPERFINE" ] || say "hyperfine not available: timing with bench's own timer"
   [ -n "$GNUTIME" ] || say "GNU time not available: peak memory from bench's own timer"
@@ -204,8 +208,8 @@ make_data() {
   n=$1
   d=$DATA/n$n
   mkdir -p "$d/out"
-  [ -f "$d/f2.dat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
-    --out "$d/f2" --formats dat,map,csvr,ped
+  [ -f "$d/f2.tdat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
+    --out "$d/f2" --formats dat,map,csvr,ped,tdat,xdat
   d=$DATA/dh$n
   mkdir -p "$d/out"
   [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$n" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
@@ -226,12 +230,31 @@ bench_conversion() {
   measure "f2.$n.cat" "$r" "$d" "" "cat f2.dat > out/cat.txt"
   measure "f2.$n.gxdma" "$r" "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
   measure "f2.$n.gxdma_map" "$r" "$d" "" "$B/gxdma i=f2.dat m=f2.map o=out/f2m.loc o s"
+  measure "f2.$n.gxdma_1t" "$r" "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.dat o=out/f2_1t.loc o s"
+  # the same genotypes in the transposed layout and in the user's own codes, per input byte
+  measure "f2.$n.gxdma_tdat" "$r" "$d" "" "$B/gxdma i=f2.tdat o=out/f2t.loc o s"
+  measure "f2.$n.gxdma_xdat" "$r" "$d" "" "$B/gxdma i=f2.xdat o=out/f2x.loc o s"
+  for f in dat tdat xdat; do note "f2.$n.bytes_$f" "$(wc -c <"$d/f2.$f")"; done
+  # one thread and eight write the same bytes (the date line aside)
+  (cd "$d" && GENTRAX_THREADS=8 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_8t.loc o s >/dev/null 2>&1 &&
+    GENTRAX_THREADS=1 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_1tm.loc o s >/dev/null 2>&1)
+  tail -n +2 "$d/out/f2_8t.loc" >"$d/out/a.body" 2>/dev/null
+  tail -n +2 "$d/out/f2_1tm.loc" >"$d/out/b.body" 2>/dev/null
+  if [ -s "$d/out/a.body" ] && cmp -s "$d/out/a.body" "$d/out/b.body"; then
+    note "f2.$n.threads_same" "same"
+  else
+    note "f2.$n.threads_same" "differs"
+  fi
+  rm -f "$d/out/a.body" "$d/out/b.body"
   if [ -f "$d/out/f2m.loc" ]; then
     records=$(grep -c '^c[0-9]' "$d/out/f2m.loc")
     note "f2.$n.records" "$records"
   fi
   if [ -n "$PLINK" ]; then
     measure "f2.$n.plink" "$r" "$d" "" "$PLINK --file f2_plink --recode --out out/plink"
+  fi
+  if [ -n "$PLINK2" ]; then
+    measure "f2.$n.plink2" "$r" "$d" "" "$PLINK2 --pedmap f2_plink --export ped --out out/plink2"
   fi
   if [ -n "$RQTL" ]; then
     measure "f2.$n.rqtl" "$(slow_runs_for "$n")" "$d" "" "Rscript $BENCH/r/readwrite.R f2.csvr out/rqtl f2 A,H,B"
@@ -267,6 +290,25 @@ bench_smoothing() {
       printf '%s\t%s\t%s\t%s\t\t1\n' "dh.$n.rread" "$t_read" "$t_read" "$t_read" >>"$RES"
     fi
   fi
+}
+
+# gxdma on large files: 10^6 loci x 1,000 F2 beside cat of the same file (about 1 GB), and
+# 10^6 loci x 100 for the memory per genotype.
+bench_gxdma_large() {
+  d=$DATA/big
+  mkdir -p "$d/out"
+  say "gxdma, 1000000 loci x 1000 and x 100 F2 individuals"
+  [ -f "$d/f2.dat" ] || gen --pop F2 --loci 1000000 --ind 1000 --groups 10 --unmapped 0.01 --seed 16 --bare \
+    --out "$d/f2" --formats dat
+  measure "big.cat" 3 "$d" "" "cat f2.dat > out/cat.txt"
+  measure "big.gxdma" 3 "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
+  measure "big.gxdma_1t" 1 "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.dat o=out/f2_1t.loc o s"
+  rm -f "$d/out/cat.txt" "$d/out/f2_1t.loc"
+  d=$DATA/wide
+  mkdir -p "$d/out"
+  [ -f "$d/f2.dat" ] || gen --pop F2 --loci 1000000 --ind 100 --groups 10 --unmapped 0.01 --seed 17 --bare \
+    --out "$d/f2" --formats dat
+  measure "mem.gxdma" 1 "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
 }
 
 # Linear in individuals and the other population types, all at 20,000 loci.
@@ -741,7 +783,11 @@ report() {
     row "cat of the data file" "f2.$n.cat" "f2.$n.cat"
     row "gxdma" "f2.$n.gxdma" "f2.$n.cat"
     row "gxdma with map" "f2.$n.gxdma_map" "f2.$n.cat"
+    row "gxdma on one thread" "f2.$n.gxdma_1t" "f2.$n.cat"
+    row "gxdma, transposed layout" "f2.$n.gxdma_tdat" "f2.$n.cat"
+    row "gxdma, translated codes" "f2.$n.gxdma_xdat" "f2.$n.cat"
     row "PLINK 1.9 --recode" "f2.$n.plink" "f2.$n.cat"
+    row "PLINK 2 --pedmap --export ped" "f2.$n.plink2" "f2.$n.cat"
     row "R/qtl read.cross + write.cross" "f2.$n.rqtl" "f2.$n.cat"
   done
   say ""
@@ -841,10 +887,28 @@ report() {
   say "| target | measured | in CPU time | verdict |"
   say "|---|---|---|---|"
   v=$(ratio "$g" "$(field f2.20000.plink 2)")
-  say "| gxdma, 20000 × 500 F2, read + check + write ≤ 1/5 of PLINK's --recode | $v of PLINK's time | $(ratio "$gc" "$(field f2.20000.plink 7)") | $(verdict "$v" 0.2 le) |"
+  say "| gxdma, 20000 × 500 F2, read + check + write ≤ 0.12 of PLINK's --recode | $v of PLINK's time | $(ratio "$gc" "$(field f2.20000.plink 7)") | $(verdict "$v" 0.12 le) |"
+  gm=$(field f2.20000.gxdma_map 2)
+  v=$(ratio "$gm" "$(field f2.20000.plink 2)")
+  say "| the same with the map ≤ 0.12 of PLINK's --recode | $v of PLINK's time | $(ratio "$(field f2.20000.gxdma_map 7)" "$(field f2.20000.plink 7)") | $(verdict "$v" 0.12 le) |"
+  v=$(ratio "$g" "$(field f2.20000.plink2 2)")
+  say "| the same ≤ 0.15 of PLINK 2's --pedmap --export ped | $v of PLINK 2's time | $(ratio "$gc" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
   v=$(ratio "$(field f2.20000.rqtl 2)" "$g" "%.0f")
-  say "| the same, ≥ 100 times faster than R/qtl read.cross + write.cross | $v times | $(ratio "$(field f2.20000.rqtl 7)" "$gc" "%.0f") | $(verdict "$v" 100 ge) |"
+  say "| the same, ≥ 200 times faster than R/qtl read.cross + write.cross | $v times | $(ratio "$(field f2.20000.rqtl 7)" "$gc" "%.0f") | $(verdict "$v" 200 ge) |"
   say "| the same, peak memory ≤ 1.5 bytes per genotype + 16 MiB ($(mib "$limit") MiB) | $(mib "$rss") MiB | | $(verdict "${rss:--}" "$limit" le) |"
+  per_byte() { awk -v t="$1" -v b="$2" -v t0="$3" -v b0="$4" 'BEGIN {if (t == "" || b == "" || t0 == "" || b0 == "" || t0 + 0 == 0) print "-"; else printf "%.2f\n", (t / b) / (t0 / b0)}'; }
+  for f in tdat xdat; do
+    label="transposed layout"
+    [ $f = xdat ] && label="translated codes (a translation file)"
+    v=$(per_byte "$(field "f2.20000.gxdma_$f" 2)" "$(noted "f2.20000.bytes_$f")" "$g" "$(noted f2.20000.bytes_dat)")
+    say "| gxdma, $label, time per input byte ≤ 1.3 × the ordinary layout's | $v × | | $(verdict "$v" 1.3 le) |"
+  done
+  v=$(ratio "$(field big.gxdma 2)" "$(field big.cat 2)")
+  say "| gxdma, 1000000 × 1000 F2, ≤ 2.5 × the time of cat of its input ($(nproc) cores; one thread: $(ratio "$(field big.gxdma_1t 2)" "$(field big.cat 2)") ×) | $v × | | $(verdict "$v" 2.5 le) |"
+  mrss=$(field mem.gxdma 5)
+  mlimit=$(awk 'BEGIN {printf "%.0f", (1.5 * 1000000 * 100 + 16 * 1048576) / 1024}')
+  say "| gxdma, 1000000 × 100 F2, peak memory ≤ 1.5 bytes per genotype + 16 MiB ($(mib "$mlimit") MiB) | $(mib "$mrss") MiB | | $(verdict "${mrss:--}" "$mlimit" le) |"
+  say "| gxdma's output the same on 1 and 8 threads (20000 × 500, with the map) | $(noted f2.20000.threads_same) | | $([ "$(noted f2.20000.threads_same)" = same ] && echo met || echo "**missed**") |"
   say "| 200000 loci ≤ 12 × the time of 20000 (gxdma) | $lin_l | $(ratio "$(field f2.200000.gxdma 7)" "$gc") | $(verdict "$lin_l" 12 le) |"
   v=$(ratio "$(field dh.200000.smooth 2)" "$(field dh.20000.smooth 2)")
   say "| 200000 loci ≤ 12 × the time of 20000 (smooth) | $v | $(ratio "$(field dh.200000.smooth 7)" "$(field dh.20000.smooth 7)") | $(verdict "$v" 12 le) |"
@@ -970,6 +1034,7 @@ for n in $SIZES; do
   bench_smoothing "$n"
   bench_import "$n"
 done
+bench_gxdma_large
 bench_scaling
 CLEAN_SIZE=100000
 [ "$GENOME" = 1 ] && CLEAN_SIZE=1000000

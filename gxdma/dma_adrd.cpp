@@ -5,10 +5,54 @@
 
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
+#include "gxdma/dma_rdtr.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
 
 namespace gx {
+
+int read_genotype_run(const int8_t *table, int8_t *codes, int max) {
+  int done = 0;
+  while (done < max) {
+    if (inbuf.pos >= inbuf.len || inbuf.owner != in) {
+      int c = refill_in();
+      if (c == EOF) break;
+      --inbuf.pos;  // the byte stays in the buffer
+    }
+    // local copies: the stores below could otherwise alias the buffer's position
+    const unsigned char *p = inbuf.data + inbuf.pos, *end = inbuf.data + inbuf.len;
+    // eight genotypes at a time while eight in a row are codes (a -1 among them sets the sign)
+    while (end - p >= 8 && max - done >= 8) {
+      int8_t c[8];
+      for (int e = 0; e < 8; ++e) c[e] = table[p[e]];
+      if ((c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) < 0) break;
+      std::memcpy(codes + done, c, 8);
+      done += 8;
+      p += 8;
+    }
+    for (; done < max && p < end; ++p) {
+      int code = table[*p];
+      if (code >= 0)
+        codes[done++] = int8_t(code);
+      else if (!is_white(*p))  // white space may stand between any two genotypes
+        break;
+    }
+    inbuf.pos = std::size_t(p - inbuf.data);
+    if (p < end || done == max) break;
+  }
+  return done;
+}
+
+const int8_t *one_byte_codes(bool annotations_open) {
+  static int8_t translated[2][256];
+  if (!translate) return genotype1_codes.code;
+  if (in_fmt_len != 1) return nullptr;
+  int8_t *t = translated[annotations_open];
+  for (int b = 0; b < 256; ++b) t[b] = int8_t(translated_code(std::string(1, char(b))));
+  t[';'] = -1;  // a comment
+  if (annotations_open) t['<'] = t['{'] = t['('] = -1;
+  return t;
+}
 
 void at_locus(int l, int stop_flag) {
   if (l < 0 || l >= nloc) {
@@ -51,12 +95,6 @@ void read_translated_genotype(int c, std::string &g, const std::string &context)
     if (d == EOF) eof_exit(context);
     g += char(d);
   }
-}
-
-int translated_code(const std::string &g) {
-  for (int k = 0; k < ntrans; ++k)
-    if (trans_strcmp(g.c_str(), genotrans[std::size_t(k)].from) == 0) return genotrans[std::size_t(k)].code;
-  return -1;
 }
 
 namespace {
@@ -160,6 +198,8 @@ void read_genotype(int c, record_state &r) {
   ++r.ngeno;
 }
 
+const int8_t *record_fast = nullptr;  // one_byte_codes for this file, or null
+
 void read_record(int l) {
   record_state r;
   r.l = l;
@@ -171,20 +211,20 @@ void read_record(int l) {
   check_name_length(buf);
   store_name(l, buf);
   r.context = "at locus  " + std::to_string(l + 1) + "  (" + buf + ")";
-  // One-letter genotypes without translation go straight into the store; any other
-  // character takes the general way below.
-  const bool plain = !translate && poptype != pop_cp;
+  // Genotypes of one character go straight into the store; any other character takes the
+  // general way below.
+  const int8_t *fast = record_fast;
   while (r.ngeno < nind) {
-    if (plain) {
+    if (fast) {
       int run;
       int8_t *g = geno_run(l, r.ngeno, run);
-      int done = read_genotype1_run(g, run);
+      int done = read_genotype_run(fast, g, run);
       r.ngeno += done;
       if (done == run) continue;
     }
     int c = getc_in();
     while (c != EOF && is_white(c)) c = getc_in();
-    if (plain && lookup_genotype1_byte(c) >= 0) {  // the next run of genotypes
+    if (fast && c != EOF && fast[c & 255] >= 0) {  // the next run of genotypes
       ungetc_in(c);
       continue;
     }
@@ -219,6 +259,7 @@ void trailing_data() {
 
 void adjusted_read_loci() {
   open_body("adjusted_read_loci");
+  record_fast = translate || poptype != pop_cp ? one_byte_codes(true) : nullptr;
   for (int l = 0; l < nloc; ++l) read_record(l);
   trailing_data();
   close_in();

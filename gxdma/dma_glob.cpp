@@ -15,7 +15,7 @@ int poptype = 0, generation = 0, nind = 0, nloc = 0, nskip = 0, transpose = 0, t
 
 std::vector<std::string> locname;
 std::vector<int> segtype, clastype, phasetype;
-std::vector<std::unique_ptr<int8_t[]>> geno_blocks;
+std::vector<int8_t *> geno_blocks;
 bool geno_by_individual = false;
 
 int ntrans = 0;
@@ -48,7 +48,7 @@ void reset() {
   segtype.clear();
   clastype.clear();
   phasetype.clear();
-  geno_blocks.clear();
+  geno_release();
   geno_by_individual = false;
   ntrans = 0;
   genotrans.clear();

@@ -12,11 +12,8 @@ namespace gx {
 
 // Fixed sizes of the file formats.
 inline constexpr std::size_t buf_size = 1000;     // scratch text, 999 characters and a NUL
-inline constexpr std::size_t fname_max = 65;      // file names
-inline constexpr std::size_t typed_fname_max = 61;  // typed map and output names, before ".map"/".loc"
 inline constexpr std::size_t locname_max = 20;    // locus and linkage group names
 inline constexpr std::size_t popname_max = 20;
-inline constexpr std::size_t removal_max = 99;    // removal text of the command line
 inline constexpr std::size_t title_max = 99;      // column titles of the transposed layout
 
 // Values of `sort`.
@@ -57,9 +54,16 @@ extern std::vector<int> segtype;          // CP only
 extern std::vector<int> clastype;         // CP, F2, IM, RI
 extern std::vector<int> phasetype;        // CP, DH, HAP
 
-// The genotype store: nloc x nind signed bytes in blocks made when first touched.
+// The genotype store: nloc x nind signed bytes in blocks made when first touched. The blocks
+// lie in one reservation of address space, made when the first genotype arrives, whose pages
+// are only taken as they are written (so a header that claims more than the file holds costs
+// nothing); where no such reservation can be had, each block is allocated on its own.
 inline constexpr int geno_block_bits = 16;
-extern std::vector<std::unique_ptr<int8_t[]>> geno_blocks;
+extern std::vector<int8_t *> geno_blocks;
+void geno_release();  // gives the whole store back
+// Turns a store filled one individual at a time into one that holds each locus's genotypes
+// side by side, as the checks and the output go through it; unchanged when there is no room.
+void geno_locus_major();
 extern bool geno_by_individual;  // transposed files fill the store one individual at a time
 int8_t &geno_make_slot(int locus, int individual);  // makes the block of a slot
 inline int8_t &geno_slot(int locus, int individual) {

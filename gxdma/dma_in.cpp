@@ -9,7 +9,6 @@
 
 #include "gxdma/dma_adrd.h"
 #include "gxdma/dma_glob.h"
-#include "gxdma/dma_main.h"
 #include "gxdma/dma_misc.h"
 #include "gxdma/dma_rdtr.h"
 #include "gxdma/dma_tprd.h"
@@ -20,23 +19,21 @@ namespace gx {
 
 // ---------------------------------------------------------------- names
 
-std::string cut(const std::string &s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-
 std::string with_default_extension(const std::string &name, const char *ext) {
-  std::string r = cut(name, typed_fname_max);
+  std::string r = name;
   if (r.find('.') == std::string::npos) r += ext;
   return r;
 }
 
 std::string derived_base(const std::string &data_name) {
-  std::string base = cut(data_name, typed_fname_max);
+  std::string base = data_name;
   auto dot = base.rfind('.');
   if (dot != std::string::npos) base.resize(dot);
   return base;
 }
 
 void derive_names(const std::string &name) {
-  data_file = cut(name, fname_max);
+  data_file = name;
   map_file = derived_base(data_file) + ".map";
   out_file = derived_base(data_file) + ".loc";
 }
@@ -77,7 +74,7 @@ constexpr const char *usage_text[] = {
 // State that lives only while the options are evaluated.
 struct options {
   bool force = false;
-  std::string removal;      // at most 99 characters
+  std::string removal;
   std::string trans_override;
 };
 
@@ -90,6 +87,7 @@ std::string rest_of(const char *arg, const char *empty_message) {
 }
 
 void evaluate(const char *arg, options &o) {
+  if (!*arg) fatal_line("input files not specified");  // an empty "f=" in effect
   if (std::strchr(arg, '?') || stricmp(arg, "help") == 0 || stricmp(arg, "h") == 0) usage();
   if (stricmp(arg, "a") == 0) {
     sort = sort == sort_map ? sort_map_alpha : sort_alpha;
@@ -98,16 +96,16 @@ void evaluate(const char *arg, options &o) {
   } else if (stricmp(arg, "s") == 0 || stricmp(arg, "silent") == 0) {
     silent = 1;
   } else if (has_prefix(arg, "r=")) {
-    o.removal = cut(arg + 2, removal_max);
+    o.removal = arg + 2;
   } else if (has_prefix(arg, "i=") || has_prefix(arg, "d=")) {
-    data_file = cut(rest_of(arg, "data file not specified"), fname_max);
+    data_file = rest_of(arg, "data file not specified");
   } else if (has_prefix(arg, "m=")) {
     map_file = with_default_extension(rest_of(arg, "map file not specified"), ".map");
     sort = sort == sort_alpha ? sort_map_alpha : sort_map;
   } else if (has_prefix(arg, "o=") || has_prefix(arg, "l=")) {
     out_file = with_default_extension(rest_of(arg, "output file not specified"), ".loc");
   } else if (has_prefix(arg, "x=")) {
-    o.trans_override = cut(rest_of(arg, "translation file not specified"), fname_max);
+    o.trans_override = rest_of(arg, "translation file not specified");
   } else if (has_prefix(arg, "f=")) {
     derive_names(rest_of(arg, "input files not specified"));
   } else {
@@ -118,8 +116,10 @@ void evaluate(const char *arg, options &o) {
 void file_checks(const options &o) {
   if (data_file.empty()) fatal_line("data file not specified");
   if (out_file.empty()) fatal_line("output file not specified");
-  if (file_exists(out_file) && !o.force) fatal("output file  %s  already exists!\n", out_file.c_str());
-  if (!file_exists(data_file)) fatal("can't find data file  %s\n", data_file.c_str());
+  if (output_exists(out_file) && !o.force) fatal("output file  %s  already exists!\n", out_file.c_str());
+  std::string found = find_input(data_file);
+  if (found.empty()) fatal("can't find data file  %s\n", data_file.c_str());
+  data_file = found;
 }
 
 }  // namespace
@@ -154,11 +154,13 @@ void reading_phase() {
 }
 
 void ordering_phase() {
-  bool have_map = !map_file.empty() && file_exists(map_file);
+  std::string found = find_input(map_file);
+  bool have_map = !found.empty();
   if (sort == sort_none && have_map) sort = sort_map;
   if (sort == sort_alpha && have_map) sort = sort_map_alpha;
-  if ((sort == sort_map || sort == sort_map_alpha) && !file_exists(map_file))
+  if ((sort == sort_map || sort == sort_map_alpha) && !have_map)
     fatal("can't find map file  %s\n", map_file.c_str());
+  if (have_map) map_file = found;
   if (sort == sort_none) {
     if (!silent) msg("\tno sorting\n");
   } else if (sort == sort_map || sort == sort_map_alpha) {
@@ -296,13 +298,19 @@ std::string answer_or_end() {
 
 char first_folded(const std::string &a) { return a.empty() ? '\0' : fold(a[0]); }
 
+std::string given_data_name;  // the output name is derived from it, not from the name found
+
 void ask_data_file() {
   for (;;) {
     msg("Data file ? ");
     std::string a = answer_or_end();
     if (a.empty()) continue;
-    data_file = cut(a, fname_max);  // no extension is added
-    if (file_exists(data_file)) return;
+    given_data_name = data_file = a;  // no extension is added
+    std::string found = find_input(data_file);
+    if (!found.empty()) {
+      data_file = found;
+      return;
+    }
     msg("can't find  %s\n", data_file.c_str());
   }
 }
@@ -317,7 +325,7 @@ void ask_translation_file() {
     msg("Translation file ? ");
     std::string a = answer_or_end();
     if (a.empty()) continue;
-    trans_file = cut(a, fname_max);
+    trans_file = a;
     if (find_translation_file()) break;
     msg("can't find  %s\n", trans_file.c_str());
     trans_file.clear();
@@ -340,7 +348,9 @@ void ask_order() {
       return;
     }
     map_file = with_default_extension(a, ".map");
-    if (file_exists(map_file)) {
+    std::string found = find_input(map_file);
+    if (!found.empty()) {
+      map_file = found;
       sort = sort_map;
       return;
     }
@@ -411,12 +421,12 @@ bool may_overwrite() {
 }
 
 void ask_output_file() {
-  const std::string fallback = derived_base(data_file) + ".loc";
+  const std::string fallback = derived_base(given_data_name) + ".loc";
   for (;;) {
     msg("Output file ? [%s] ", fallback.c_str());
     std::string a = answer();
     out_file = a.empty() ? fallback : with_default_extension(a, ".loc");
-    if (!file_exists(out_file) || may_overwrite()) return;
+    if (!output_exists(out_file) || may_overwrite()) return;
     msg("\tfile  %s  not created\n", out_file.c_str());
   }
 }

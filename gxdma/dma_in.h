@@ -23,9 +23,8 @@ void count_removed();
 void show_removal();  // the "\tremoving ..." line
 
 // the name rules of the options
-std::string cut(const std::string &s, std::size_t n);
 std::string with_default_extension(const std::string &name, const char *ext);
-std::string derived_base(const std::string &data_name);  // cut to 61, before the last "."
+std::string derived_base(const std::string &data_name);  // the name before its last "."
 void derive_names(const std::string &name);  // data, map and output names from one name
 
 }  // namespace gx

@@ -1,9 +1,14 @@
 // The run of gxdma and the output locus genotype file.
 #include "gxdma/dma_main.h"
 
-#include <cstdarg>
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "gxdma/dma_glob.h"
@@ -15,38 +20,7 @@
 
 namespace gx {
 
-// ---------------------------------------------------------------- checked writes
-
-void out_put(const char *s, std::size_t n) {
-  if (n > 0 && std::fwrite(s, 1, n, out) != n) write_error_exit(out_file);
-}
-
-void out_printf(const char *fmt, ...) {
-  char text[buf_size];
-  va_list ap;
-  va_start(ap, fmt);
-  int n = std::vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  if (n < 0) write_error_exit(out_file);
-  if (std::size_t(n) < sizeof text) {
-    out_put(text, std::size_t(n));
-    return;
-  }
-  std::vector<char> big(std::size_t(n) + 1);
-  va_start(ap, fmt);
-  std::vsnprintf(big.data(), big.size(), fmt, ap);
-  va_end(ap);
-  out_put(big.data(), std::size_t(n));
-}
-
 namespace {
-
-void close_out() {
-  bool failed = std::fflush(out) != 0 || std::ferror(out);
-  failed = std::fclose(out) != 0 || failed;
-  out = nullptr;
-  if (failed) write_error_exit(out_file);
-}
 
 // ---------------------------------------------------------------- the parts of the file
 
@@ -112,10 +86,6 @@ void header_instructions() {
 
 // ---------------------------------------------------------------- locus records
 
-std::string record;             // the name and annotations of one record
-std::vector<char> record_room;  // the whole record, written at once
-std::size_t record_length = 0;
-
 // The written form of every stored genotype byte: " ab" or " ??" for CP, "a" or "?" for the
 // other population types. A byte that is no code is looked up when it is met, which ends
 // the run as a fault.
@@ -142,7 +112,34 @@ void make_genotype_forms() {
   e.length = int(std::strlen(e.text));
 }
 
-void append_annotations(int h) {
+// A piece of the output in memory; its room grows, and is kept, as pieces are made in it.
+struct piece_text {
+  std::vector<char> data;
+  std::size_t used = 0;
+
+  char *room(std::size_t n) {  // at least n bytes past the used ones
+    if (data.size() < used + n) data.resize(std::max(2 * data.size(), used + n));
+    return data.data() + used;
+  }
+  void put(const char *s, std::size_t n) {
+    std::memcpy(room(n), s, n);
+    used += n;
+  }
+};
+
+// The records of the loci, made by record_maker: the name, the annotations, the genotypes.
+struct record_maker {
+  std::string record;       // the name and annotations of one record
+  std::vector<char> texts;  // the written forms of one locus's kept genotypes, in order
+  int fault = -1;           // a stored byte that is no genotype code, when one was met
+
+  void append_annotations(int h);
+  bool append_genotypes(int h, piece_text &to);
+  bool append_letters(int h, piece_text &to);
+  bool append(int h, piece_text &to);  // false at a fault
+};
+
+void record_maker::append_annotations(int h) {
   const poptype_record &p = poptype_info(poptype);
   bool cp = poptype == pop_cp;
   if (p.has_segtype) {
@@ -166,34 +163,33 @@ void append_annotations(int h) {
   }
 }
 
-std::vector<char> kept_texts;  // the written forms of one locus's kept genotypes, in order
-
 // Every written form of a population type has the same width, so the genotypes are first
 // put side by side and then laid out in lines and groups of five.
-void append_genotypes(int h) {
+bool record_maker::append_genotypes(int h, piece_text &to) {
   const bool cp = poptype == pop_cp;
   const std::size_t width = cp ? 3 : 1;
   const int per_line = cp ? 25 : 50;
   const int *removed = rmvind.empty() ? nullptr : rmvind.data();
-  if (kept_texts.size() < width * std::size_t(nind) + 4) kept_texts.resize(width * std::size_t(nind) + 4);
-  char *t = kept_texts.data();
+  if (!cp && !removed) return append_letters(h, to);
+  if (texts.size() < width * std::size_t(nind) + 4) texts.resize(width * std::size_t(nind) + 4);
+  char *t = texts.data();
   int kept = 0;
   for (int i = 0, run; i < nind; i += run) {
     const int8_t *g = geno_run(h, i, run);
     for (int e = 0; e < run; ++e) {
       if (removed && removed[i + e]) continue;
       const genotype_form &f = genotype_forms[uint8_t(g[e])];
-      if (!f.length) cp ? sgenotype2(g[e]) : sgenotype1(g[e]);  // a fault: ends the run
+      if (!f.length) {
+        fault = g[e];
+        return false;
+      }
       std::memcpy(t + width * std::size_t(kept++), f.text, 4);
     }
   }
   const char *line_start = cp ? "\n" : "\n  ";
   const std::size_t line_start_length = cp ? 1 : 3;
-  std::size_t at = record.size();
-  std::size_t most = at + (width + 1) * std::size_t(kept) + 3 * std::size_t(kept / 5 + 1) + 1;
-  if (record_room.size() < most) record_room.resize(most);
-  std::memcpy(record_room.data(), record.data(), at);
-  char *o = record_room.data() + at;
+  std::size_t most = (width + 1) * std::size_t(kept) + 3 * std::size_t(kept / 5 + 1) + 1;
+  char *start = to.room(most), *o = start;
   for (int k = 0, in_line = 0; k < kept; k += 5, in_line += 5) {
     if (in_line == per_line) in_line = 0;
     if (in_line == 0) {
@@ -206,36 +202,74 @@ void append_genotypes(int h) {
     std::memcpy(o, t + width * std::size_t(k), n);
     o += n;
   }
-  record_length = std::size_t(o - record_room.data());
+  to.used += std::size_t(o - start);
+  return true;
 }
 
-void write_record(int h) {
+// One-letter genotypes of every individual, laid out as they are taken from the store.
+bool record_maker::append_letters(int h, piece_text &to) {
+  char *start = to.room(std::size_t(nind) * 2 + 4 * (std::size_t(nind) / 5 + 1) + 1), *o = start;
+  int k = 0;  // genotypes written
+  for (int i = 0, run; i < nind; i += run) {
+    const int8_t *g = geno_run(h, i, run);
+    for (int e = 0; e < run; ++e, ++k) {
+      if (k % 5 == 0) {
+        if (k % 50 == 0) {
+          std::memcpy(o, "\n  ", 3);
+          o += 3;
+        } else {
+          *o++ = ' ';
+        }
+      }
+      const genotype_form &f = genotype_forms[uint8_t(g[e])];
+      if (!f.length) {
+        fault = g[e];
+        return false;
+      }
+      *o++ = f.text[0];
+    }
+  }
+  to.used += std::size_t(o - start);
+  return true;
+}
+
+bool record_maker::append(int h, piece_text &to) {
   record.assign(locname[std::size_t(h)]);
   if (record.size() < locname_max) record.append(locname_max - record.size(), ' ');
   append_annotations(h);
-  append_genotypes(h);
-  record_room[record_length++] = '\n';
-  out_put(record_room.data(), record_length);
+  to.put(record.data(), record.size());
+  if (!append_genotypes(h, to)) return false;
+  to.put("\n", 1);
+  return true;
 }
 
-// Walks past the ends of linkage groups, writing the heading of each group it enters.
-int enter_groups(int h, int &g) {
+// The heading of a linkage group, written before its first record.
+struct heading {
+  std::size_t before;  // the place in the order of the records
+  std::string text;
+};
+
+// Walks past the ends of linkage groups, noting the heading of each group it enters.
+int enter_groups(int h, int &g, std::size_t before, std::vector<heading> &headings) {
   while (h == chain_end) {
     ++g;
     h = chromndx[std::size_t(g - 1)];
-    out_printf("; linkage group  %d", g);
-    if (!chromname[std::size_t(g - 1)].empty()) out_printf(" (%s)", chromname[std::size_t(g - 1)].c_str());
-    out_printf(":\n");
+    std::string text = "; linkage group  " + std::to_string(g);
+    if (!chromname[std::size_t(g - 1)].empty()) text += " (" + chromname[std::size_t(g - 1)] + ")";
+    headings.push_back({before, text + ":\n"});
     if (h == no_locus) h = chain_end;
   }
   return h;
 }
 
-void locus_records() {
+// The loci in the order they are written, with the headings between them; without sorting
+// the order is that of the data and no list is made.
+void plan_records(std::vector<int> &order, std::vector<heading> &headings) {
+  if (sort == sort_none) return;
   int mode = sort;
   int h = 0, g = 0;
-  if ((sort == sort_map && unmappedndx != no_locus) || sort == sort_map_alpha) out_printf("; unmapped loci:\n");
   if (sort == sort_map) h = unmappedndx == no_locus ? chain_end : unmappedndx;
+  order.reserve(std::size_t(nloc));
   for (int j = 0; j < nloc; ++j) {
     if (mode == sort_none) {
       h = j;
@@ -249,19 +283,129 @@ void locus_records() {
         h = chain_end;
       }
     }
-    if (mode == sort_map) h = enter_groups(h, g);
-    write_record(h);
+    if (mode == sort_map) h = enter_groups(h, g, order.size(), headings);
+    order.push_back(h);
     if (mode == sort_map) h = nextloc[std::size_t(h)];
   }
 }
 
-}  // namespace
+// The records are made in pieces of about 256 KiB: on one thread one piece after the other;
+// on more, each worker makes every n-th piece while this thread writes them in order.
+struct record_pieces {
+  std::vector<int> order;
+  std::vector<heading> headings;
+  std::size_t per_piece = 1, pieces = 0;
 
-void write_output() {
+  record_pieces() {
+    plan_records(order, headings);
+    std::size_t record_bytes = std::size_t(nind) * (poptype == pop_cp ? 13 : 6) / 5 + 64;
+    per_piece = std::max<std::size_t>(1, (std::size_t(1) << 18) / record_bytes);
+    pieces = (std::size_t(nloc) + per_piece - 1) / per_piece;
+  }
+
+  // Piece k into `to`; false, with the byte in maker.fault, at a stored byte that is no code.
+  bool make(std::size_t k, record_maker &maker, piece_text &to) const {
+    to.used = 0;
+    std::size_t first = k * per_piece, last = std::min(std::size_t(nloc), first + per_piece);
+    auto hd = std::lower_bound(headings.begin(), headings.end(), first,
+                               [](const heading &x, std::size_t j) { return x.before < j; });
+    for (std::size_t j = first; j < last; ++j) {
+      for (; hd != headings.end() && hd->before == j; ++hd) to.put(hd->text.data(), hd->text.size());
+      if (!maker.append(order.empty() ? int(j) : order[j], to)) return false;
+    }
+    return true;
+  }
+};
+
+[[noreturn]] void genotype_fault(int byte) {
+  poptype == pop_cp ? sgenotype2(byte) : sgenotype1(byte);  // ends the run as a fault
+  stop();
+}
+
+void write_pieces_here(const record_pieces &p) {
+  record_maker maker;
+  piece_text piece;
+  for (std::size_t k = 0; k < p.pieces; ++k) {
+    if (!p.make(k, maker, piece)) genotype_fault(maker.fault);
+    out_put(piece.data.data(), piece.used);
+  }
+}
+
+void write_pieces_threaded(const record_pieces &p, int workers) {
+  const std::size_t ring = 2 * std::size_t(workers);
+  struct slot {
+    piece_text data;
+    std::size_t piece = SIZE_MAX;  // the piece the slot holds, ready to be written
+  };
+  std::vector<slot> slots(ring);
+  std::mutex m;
+  std::condition_variable changed;
+  std::size_t written = 0;  // pieces written so far
+  bool give_up = false, short_of_memory = false;
+  int fault = -1;
+  auto work = [&](std::size_t w) {
+    record_maker maker;
+    piece_text piece;
+    for (std::size_t k = w; k < p.pieces; k += std::size_t(workers)) {
+      bool made = false;
+      try {
+        made = p.make(k, maker, piece);
+      } catch (const std::bad_alloc &) {
+        std::lock_guard<std::mutex> lock(m);
+        short_of_memory = give_up = true;
+      }
+      std::unique_lock<std::mutex> lock(m);
+      if (!made && !give_up) {
+        fault = maker.fault;
+        give_up = true;
+      }
+      changed.wait(lock, [&] { return give_up || k < written + ring; });
+      if (give_up) break;
+      std::swap(slots[k % ring].data, piece);
+      slots[k % ring].piece = k;
+      changed.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(m);
+    changed.notify_all();
+  };
+  std::vector<std::thread> threads;
+  for (int w = 0; w < workers; ++w) threads.emplace_back(work, std::size_t(w));
+  piece_text data;
+  bool write_failed = false;
+  for (std::size_t k = 0; k < p.pieces && !write_failed; ++k) {
+    {
+      std::unique_lock<std::mutex> lock(m);
+      changed.wait(lock, [&] { return give_up || slots[k % ring].piece == k; });
+      if (give_up) break;
+      std::swap(data, slots[k % ring].data);
+      slots[k % ring].piece = SIZE_MAX;
+    }
+    write_failed = data.used > 0 && std::fwrite(data.data.data(), 1, data.used, out) != data.used;
+    std::lock_guard<std::mutex> lock(m);
+    written = k + 1;
+    if (write_failed) give_up = true;
+    changed.notify_all();
+  }
+  for (std::thread &t : threads) t.join();
+  if (write_failed) write_error_exit(out_file);
+  if (short_of_memory) throw std::bad_alloc();
+  if (fault != -1) genotype_fault(fault);
+}
+
+void locus_records() {
+  if ((sort == sort_map && unmappedndx != no_locus) || sort == sort_map_alpha) out_printf("; unmapped loci:\n");
+  record_pieces p;
+  // one thread writes at the speed of about four that make the pieces
+  int workers = threads_for(uint64_t(nloc) * uint64_t(nind), 4);
+  if (workers <= 1)
+    write_pieces_here(p);
+  else
+    write_pieces_threaded(p, workers);
+}
+
+void write_output_file() {
   read_top_comments();
-  out = std::fopen(out_file.c_str(), "w");
-  if (!out) fatal("error opening %s\n", out_file.c_str());
-  std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+  open_out(out_file);
   comment_header();
   copy_top_comments();
   header_instructions();
@@ -272,6 +416,17 @@ void write_output() {
   make_genotype_forms();
   locus_records();
   close_out();
+}
+
+}  // namespace
+
+void write_output() {
+  try {
+    write_output_file();
+  } catch (const std::bad_alloc &) {
+    msg("short of memory for output\n");
+    stop();  // removes the unfinished file
+  }
 }
 
 int gxdma_main(int argc, char **argv) {

@@ -7,12 +7,8 @@
 
 namespace gx {
 
-// Checked writes to the output file: a failed write ends the run with the write error.
-void out_put(const char *s, std::size_t n);
-inline void out_put(const std::string &s) { out_put(s.data(), s.size()); }
-void out_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-
-void write_output();  // the whole output file
+// The whole output file; short of memory, it ends the run and leaves an old file as it was.
+void write_output();
 int gxdma_main(int argc, char **argv);
 
 }  // namespace gx

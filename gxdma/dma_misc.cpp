@@ -3,30 +3,19 @@
 #include "gxdma/dma_misc.h"
 
 #include <cstring>
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "gxdma/dma_glob.h"
-#include "gxdma/dma_main.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
 
 namespace gx {
-
-// ---------------------------------------------------------------- input stream
-
-void open_in(const char *who, const std::string &name) {
-  if (in) fatal("FILE \"*in\" already opened in %s()\n", who);
-  if (name.empty()) fatal_line("no name for data file");
-  in = std::fopen(name.c_str(), "r");
-  if (!in) fatal("error opening  %s\n", name.c_str());
-  forget_in();
-}
-
-void close_in() {
-  if (in) std::fclose(in);
-  in = nullptr;
-  forget_in();
-}
 
 // ---------------------------------------------------------------- header
 
@@ -99,7 +88,7 @@ int interpret_header() {
     if (skip_comment("reading translate-instruction") == '=') {
       getc_in();
       skip_comment("reading translate-instruction");
-      read_word(trans_file, fname_max);
+      read_word(trans_file, std::string::npos);
     }
     return 64;
   }
@@ -118,13 +107,35 @@ int interpret_header() {
   return read_first_word();
 }
 
+namespace {
+
+// What the first reading of the header found and the body reader relies on.
+struct header_facts {
+  int poptype, generation, nind, nloc, nskip, transpose, translate;
+  bool operator==(const header_facts &o) const {
+    return poptype == o.poptype && generation == o.generation && nind == o.nind && nloc == o.nloc &&
+           nskip == o.nskip && transpose == o.transpose && translate == o.translate;
+  }
+};
+
+header_facts facts_now() { return {poptype, generation, nind, nloc, nskip, transpose, translate}; }
+
+}  // namespace
+
 void open_body(const char *who) {
   open_in(who, data_file);
   // A translation file named on the command line or in the dialogue stays, although the
   // header names another.
   std::string kept = trans_file;
+  const header_facts checked = facts_now();
+  // an instruction the second reading lacks leaves a value no header gives
+  poptype = nind = nloc = -1;
+  nskip = transpose = translate = 0;
   for (int flags = 0; !(flags & 128);) flags |= interpret_header();
   if (translate) trans_file = kept;
+  if (!(facts_now() == checked)) {
+    fatal("data file  %s  changed while it was read (other counts or type in its header)\n", data_file.c_str());
+  }
 }
 
 void check_datatype() {
@@ -178,6 +189,8 @@ void header_check_phase() {
 
 // ---------------------------------------------------------------- tables
 
+std::size_t name_compares = 0;
+
 namespace {
 
 [[noreturn]] void short_of_memory(const char *table) {
@@ -186,21 +199,32 @@ namespace {
 }
 
 // Locus numbers by name without regard to case: open addressing over the names in
-// `locname`, at most half full, so a look-up costs one hash and a compare or two.
-std::vector<int> name_slots;  // -1: empty
+// `locname`, at most half full, so a look-up costs one hash and a compare or two. Beside each
+// slot a byte of the name's hash: a probe compares the names only when that byte agrees.
+std::vector<int> name_slots;     // -1: empty
+std::vector<uint8_t> name_tags;  // the top byte of the hash of the name in the slot
 std::size_t names_held = 0;
 
-std::size_t name_hash(const char *s) {
+std::uint64_t name_hash(const char *s) {
   std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over the case-folded bytes
   for (; *s; ++s) h = (h ^ uint8_t(fold(*s))) * 1099511628211ULL;
-  return std::size_t(h ^ (h >> 29));
+  return h ^ (h >> 29);
 }
 
+uint8_t tag_of(std::uint64_t h) { return uint8_t(h >> 56); }
+
 // The slot of the name, or the empty slot where it would go.
-std::size_t name_slot(const char *name) {
+std::size_t name_slot(const char *name, std::uint64_t h) {
   std::size_t mask = name_slots.size() - 1;
-  std::size_t i = name_hash(name) & mask;
-  while (name_slots[i] >= 0 && stricmp(locname[std::size_t(name_slots[i])].c_str(), name) != 0) i = (i + 1) & mask;
+  std::size_t i = std::size_t(h) & mask;
+  const uint8_t tag = tag_of(h);
+  while (name_slots[i] >= 0) {
+    if (name_tags[i] == tag) {
+      ++name_compares;
+      if (stricmp(locname[std::size_t(name_slots[i])].c_str(), name) == 0) break;
+    }
+    i = (i + 1) & mask;
+  }
   return i;
 }
 
@@ -208,12 +232,20 @@ void grow_name_slots() {
   std::vector<int> old;
   old.swap(name_slots);
   try {
-    name_slots.assign(old.empty() ? 1024 : old.size() * 2, -1);
+    std::size_t size = old.empty() ? 1024 : old.size() * 2;
+    name_slots.assign(size, -1);
+    name_tags.assign(size, 0);
   } catch (const std::bad_alloc &) {
     short_of_memory("  (locname)");
   }
   for (int l : old)
-    if (l >= 0) name_slots[name_slot(locname[std::size_t(l)].c_str())] = l;
+    if (l >= 0) {
+      const char *name = locname[std::size_t(l)].c_str();
+      std::uint64_t h = name_hash(name);
+      std::size_t i = name_slot(name, h);
+      name_slots[i] = l;
+      name_tags[i] = tag_of(h);
+    }
 }
 
 }  // namespace
@@ -225,8 +257,9 @@ void allocate_memory() {
   segtype.clear();
   clastype.clear();
   phasetype.clear();
-  geno_blocks.clear();
+  geno_release();
   name_slots.clear();
+  name_tags.clear();
   names_held = 0;
   geno_by_individual = transpose != 0;
 }
@@ -256,29 +289,114 @@ void add_locus(int l) {
   }
 }
 
+namespace {
+
+constexpr std::size_t geno_block_size = std::size_t(1) << geno_block_bits;
+int8_t *geno_reserved = nullptr;  // the reservation, or null
+std::size_t geno_reserved_size = 0;
+bool geno_reservation_tried = false;
+std::vector<std::unique_ptr<int8_t[]>> geno_owned;  // blocks allocated on their own
+
+void reserve_geno() {
+  geno_reservation_tried = true;
+  uint64_t bytes = uint64_t(nloc) * uint64_t(nind);
+  uint64_t blocks = (bytes + geno_block_size - 1) / geno_block_size;
+  if (blocks == 0 || blocks > (uint64_t(1) << 40) / geno_block_size) return;  // more than a TiB: no
+  std::size_t size = std::size_t(blocks) * geno_block_size;
+  void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return;
+  madvise(p, size, MADV_HUGEPAGE);  // fewer page faults; a hint only
+  geno_reserved = static_cast<int8_t *>(p);
+  geno_reserved_size = size;
+}
+
+}  // namespace
+
+void geno_release() {
+  geno_blocks.clear();
+  geno_owned.clear();
+  if (geno_reserved) munmap(geno_reserved, geno_reserved_size);
+  geno_reserved = nullptr;
+  geno_reserved_size = 0;
+  geno_reservation_tried = false;
+}
+
+void geno_locus_major() {
+  if (!geno_by_individual || !geno_reserved) return;
+  void *p = mmap(nullptr, geno_reserved_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                 -1, 0);
+  if (p == MAP_FAILED) return;
+  madvise(p, geno_reserved_size, MADV_HUGEPAGE);
+  int8_t *to = static_cast<int8_t *>(p);
+  const int8_t *from = geno_reserved;
+  const std::size_t loci = std::size_t(nloc), people = std::size_t(nind);
+  constexpr std::size_t tile = 64;  // squares of the matrix, so both sides stay in the cache
+  // each thread turns a range of loci: the rows it writes are its own
+  auto turn = [&](std::size_t first, std::size_t last) {
+    for (std::size_t l0 = first; l0 < last; l0 += tile) {
+      const std::size_t l1 = std::min(last, l0 + tile);
+      for (std::size_t i0 = 0; i0 < people; i0 += tile) {
+        const std::size_t i1 = std::min(people, i0 + tile);
+        for (std::size_t l = l0; l < l1; ++l) {
+          int8_t *row = to + l * people;
+          for (std::size_t i = i0; i < i1; ++i) row[i] = from[i * loci + l];
+        }
+      }
+    }
+  };
+  std::size_t threads = std::size_t(threads_for(uint64_t(loci) * people, 16));
+  if (threads <= 1) {
+    turn(0, loci);
+  } else {
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+      workers.emplace_back(turn, loci * t / threads, loci * (t + 1) / threads);
+    for (std::thread &w : workers) w.join();
+  }
+  std::size_t size = geno_reserved_size;
+  munmap(geno_reserved, size);
+  geno_reserved = to;
+  geno_by_individual = false;
+  try {
+    geno_blocks.assign(size / geno_block_size, nullptr);
+  } catch (const std::bad_alloc &) {
+    short_of_memory("  (geno)");
+  }
+  for (std::size_t b = 0; b < geno_blocks.size(); ++b) geno_blocks[b] = to + b * geno_block_size;
+}
+
 int8_t &geno_make_slot(int l, int i) {
   uint64_t k = geno_by_individual ? uint64_t(i) * uint64_t(nloc) + uint64_t(l)
                                   : uint64_t(l) * uint64_t(nind) + uint64_t(i);
   std::size_t b = std::size_t(k >> geno_block_bits);
+  if (!geno_reservation_tried) reserve_geno();
   try {
-    if (b >= geno_blocks.size()) geno_blocks.resize(b + 1);
+    if (b >= geno_blocks.size()) geno_blocks.resize(b + 1, nullptr);
   } catch (const std::bad_alloc &) {
     short_of_memory("  (geno)");
   }
-  try {
-    geno_blocks[b].reset(new int8_t[std::size_t(1) << geno_block_bits]());
-  } catch (const std::bad_alloc &) {
-    msg("short of memory for marker data\n");
-    fatal("  (geno[%d])\n", l);
+  if (geno_reserved && (b + 1) * geno_block_size <= geno_reserved_size) {
+    geno_blocks[b] = geno_reserved + b * geno_block_size;
+  } else {
+    try {
+      geno_owned.emplace_back(new int8_t[geno_block_size]());
+    } catch (const std::bad_alloc &) {
+      msg("short of memory for marker data\n");
+      fatal("  (geno[%d])\n", l);
+    }
+    geno_blocks[b] = geno_owned.back().get();
   }
-  return geno_blocks[b][k & ((uint64_t(1) << geno_block_bits) - 1)];
+  return geno_blocks[b][k & (geno_block_size - 1)];
 }
 
 int double_name(int l) {
   if (2 * (names_held + 1) > name_slots.size()) grow_name_slots();
-  std::size_t i = name_slot(locname[std::size_t(l)].c_str());
+  const char *name = locname[std::size_t(l)].c_str();
+  std::uint64_t h = name_hash(name);
+  std::size_t i = name_slot(name, h);
   if (name_slots[i] >= 0) return name_slots[i];
   name_slots[i] = l;
+  name_tags[i] = tag_of(h);
   ++names_held;
   return -1;
 }
@@ -289,7 +407,7 @@ int find_locus(const char *name) {
     names_held = 0;
     for (int l = 0; l < nloc; ++l) double_name(l);
   }
-  return name_slots.empty() ? -1 : name_slots[name_slot(name)];
+  return name_slots.empty() ? -1 : name_slots[name_slot(name, name_hash(name))];
 }
 
 // ---------------------------------------------------------------- validation report
@@ -310,55 +428,52 @@ void report(int n, const char *opening, bool genotypes, const char *closing, con
 
 const char *mark() { return poptype == pop_cp ? "??" : "?"; }
 
-bool in_list(int v, std::initializer_list<int> list) {
-  for (int x : list)
-    if (x == v) return true;
-  return false;
-}
-
 bool phase_allowed(int l) {
-  int v = phasetype[l];
-  if (poptype != pop_cp) return in_list(v, {0, 1});
-  switch (segtype[l]) {
-    case 0: return in_list(v, {3, 5});
-    case 1: return in_list(v, {2, 4});
-    case 2: case 3: case 4: return in_list(v, {6, 7, 8, 9});
-    default: return v >= 2 && v <= 9;  // segtype_error
-  }
+  return in_code_set(legality(poptype, poptype == pop_cp ? segtype[l] : 0).phases, phasetype[l]);
 }
 
 // 1: cleared as the default, 2: kept, 0: illegal
 int clas_verdict(int l) {
+  const legality_rule &r = legality(poptype, poptype == pop_cp ? segtype[l] : 0);
   int v = clastype[l];
-  if (poptype == pop_ri) return v == 0 ? 1 : in_list(v, {2, 4, 5}) ? 2 : 0;
-  if (poptype == pop_im || poptype == pop_f2) return v == 5 ? 1 : in_list(v, {2, 4}) ? 2 : 0;
-  switch (segtype[l]) {
-    case 0: case 1: return v == 6 ? 1 : 0;
-    case 2: return v == 9 ? 1 : in_list(v, {7, 8}) ? 2 : 0;
-    case 3: return v == 10 ? 1 : 0;
-    case 4: return v == 11 ? 1 : 0;
-    default: return v >= 6 && v <= 11 ? 2 : 0;
-  }
+  return v == r.clas_default ? 1 : in_code_set(r.clas_kept, v) ? 2 : 0;
 }
 
-bool cp_genotype_allowed(int seg, int g) {
-  switch (seg) {
-    case 0: case 1: return in_list(g, {0, 1, 9});
-    case 2: return in_list(g, {0, 1, 2, 3, 4, 9});
-    case 3: return in_list(g, {0, 1, 5, 7, 9});
-    default: return in_list(g, {5, 6, 7, 8, 9});
-  }
-}
+// Counts and marks the genotypes of one locus outside the set `allowed`. Most runs hold only
+// allowed codes, which a first look finds without a branch per genotype: a table of the
+// bytes, or, where the set is the codes 0 to k, their largest value.
+struct genotype_rule {
+  bool from_zero;     // the set is the codes 0 to `largest`
+  unsigned largest;
+  uint8_t refused[256];  // by stored byte: 1 = not in the set
 
-// Counts and marks the genotypes of one locus that `ok` refuses.
-template <typename Ok>
-int mark_genotypes(int l, Ok ok) {
+  explicit genotype_rule(uint32_t allowed)
+      : from_zero((allowed & (allowed + 1)) == 0),
+        largest(from_zero ? unsigned(__builtin_popcount(allowed)) - 1 : 0) {
+    for (int b = 0; b < 256; ++b) refused[b] = !in_code_set(allowed, int(int8_t(b)));
+  }
+};
+
+int mark_genotypes(int l, const genotype_rule &rule) {
+  const bool from_zero = rule.from_zero;
+  const unsigned largest = rule.largest;
+  const uint8_t *refused = rule.refused;
   int n = 0;
   for (int i = 0, run; i < nind; i += run) {
     int8_t *g = geno_run(l, i, run);
-    for (int8_t *end = g + run; g < end; ++g)
-      if (!ok(int(*g))) {
-        *g = genotype_error;
+    const uint8_t *u = reinterpret_cast<const uint8_t *>(g);
+    unsigned any = 0;
+    if (from_zero) {
+      uint8_t top = 0;
+      for (int e = 0; e < run; ++e) top = u[e] > top ? u[e] : top;
+      any = top > largest;
+    } else {
+      for (int e = 0; e < run; ++e) any |= refused[u[e]];
+    }
+    if (!any) continue;
+    for (int e = 0; e < run; ++e)
+      if (refused[u[e]]) {
+        g[e] = genotype_error;
         ++n;
       }
   }
@@ -420,26 +535,36 @@ void check_clastypes() {
 }
 
 void check_genotypes() {
-  int n = 0;
-  switch (poptype) {
-    case pop_ri: case pop_im: case pop_f2:
-      for (int l = 0; l < nloc; ++l) n += mark_genotypes(l, [](int g) { return g != genotype_error; });
-      break;
-    case pop_dh: case pop_dh1: case pop_dh2: case pop_hap: case pop_hap1:
-      for (int l = 0; l < nloc; ++l) n += mark_genotypes(l, [](int g) { return in_list(g, {0, 2, 5}); });
-      break;
-    case pop_bc1: {
-      bool to_a = backcross_to_a();
-      for (int l = 0; l < nloc; ++l)
-        n += mark_genotypes(l, [to_a](int g) { return to_a ? in_list(g, {0, 1, 5}) : in_list(g, {1, 2, 5}); });
-      break;
+  bool to_a = poptype != pop_bc1 || backcross_to_a();
+  // the rules of the population type, for CP one for each segregation type
+  std::vector<genotype_rule> rules;
+  for (int seg = 0; seg < (poptype == pop_cp ? 5 : 1); ++seg) {
+    const legality_rule &r = legality(poptype, seg);
+    rules.emplace_back(to_a ? r.genotypes : r.genotypes_b);
+  }
+  // the loci are checked in ranges, one a thread; each locus is marked by one thread only
+  auto check_range = [&rules](int first, int last) {
+    int n = 0;
+    for (int l = first; l < last; ++l) {
+      int seg = poptype == pop_cp ? segtype[l] : 0;
+      if (seg < 0 || seg >= int(rules.size())) continue;  // an unknown segregation type: not checked
+      n += mark_genotypes(l, rules[std::size_t(seg)]);
     }
-    default:  // CP
-      for (int l = 0; l < nloc; ++l) {
-        int seg = segtype[l];
-        if (seg == segtype_error) continue;
-        n += mark_genotypes(l, [seg](int g) { return cp_genotype_allowed(seg, g); });
-      }
+    return n;
+  };
+  int threads = threads_for(uint64_t(nloc) * uint64_t(nind), 16);
+  int n = 0;
+  if (threads <= 1) {
+    n = check_range(0, nloc);
+  } else {
+    std::vector<int> counts(std::size_t(threads), 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+      workers.emplace_back([&, t] {
+        counts[std::size_t(t)] = check_range(int(int64_t(nloc) * t / threads), int(int64_t(nloc) * (t + 1) / threads));
+      });
+    for (std::thread &w : workers) w.join();
+    for (int c : counts) n += c;
   }
   report(n, "; erroneous or illegal genotype", true, "; indicated with:  %s\n\n", mark());
 }

@@ -2,6 +2,7 @@
 // comparison for sorting.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace gx {
@@ -17,8 +18,7 @@ void allocate_memory();
 void add_locus(int l);           // makes room for locus l in the per-locus tables
 int double_name(int l);          // first earlier locus whose name equals that of l, else -1
 int find_locus(const char *name);  // the first data locus of that name (case ignored), else -1
-void open_in(const char *who, const std::string &name);  // checks `in` is free, opens name
-void close_in();
+extern std::size_t name_compares;  // names compared by double_name and find_locus so far
 
 // validation report, written to `out`
 void check_segtypes();

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_in.h"
@@ -102,22 +104,63 @@ void check_to_fields() {
   }
 }
 
+// The index of the from fields: for codes of one or two characters a table over every byte
+// or pair of bytes, else a hash of the texts; case-blind tables hold the folded texts.
+std::vector<int8_t> code_by_bytes;
+std::unordered_map<std::string, int8_t> code_by_text;
+bool folded_index = true;
+
+std::string index_key(const char *g) {
+  std::string k = g;
+  if (folded_index) strlwr(k);
+  return k;
+}
+
+std::size_t pair_key(const char *g) {  // g holds at least one character and its NUL
+  unsigned char a = (unsigned char)(folded_index ? fold(g[0]) : g[0]);
+  unsigned char b = a ? (unsigned char)(folded_index ? fold(g[1]) : g[1]) : 0;
+  return std::size_t(a) << 8 | b;
+}
+
+void index_translation() {
+  folded_index = trans_strcmp != case_sensitive_compare;
+  code_by_bytes.clear();
+  code_by_text.clear();
+  if (in_fmt_len <= 2) code_by_bytes.assign(std::size_t(1) << 16, -1);
+  for (const trans_entry &e : genotrans) {  // the first equal from field wins
+    if (in_fmt_len <= 2) {
+      int8_t &c = code_by_bytes[pair_key(e.from)];
+      if (c < 0) c = e.code;
+    } else {
+      code_by_text.emplace(index_key(e.from), e.code);
+    }
+  }
+}
+
 }  // namespace
+
+int translated_code(const std::string &g) {
+  if (in_fmt_len <= 2) return code_by_bytes.empty() ? -1 : code_by_bytes[pair_key(g.c_str())];
+  auto it = code_by_text.find(index_key(g.c_str()));
+  return it == code_by_text.end() ? -1 : it->second;
+}
 
 bool is_case_sensitive_line(const std::string &line) {
   return stricmp(line.c_str(), "case-sensitive") == 0 || stricmp(line.c_str(), "case sensitive") == 0;
 }
 
 bool find_translation_file() {
-  if (file_exists(trans_file)) return true;
-  const char *dir = std::getenv(gxdir_name);
-  if (!dir) {
-    msg("warning:  environment variable  %s  undefined\n", gxdir_name);
-    return false;
+  std::string found = find_input(trans_file);
+  if (found.empty()) {
+    const char *dir = std::getenv(gxdir_name);
+    if (!dir) {
+      msg("warning:  environment variable  %s  undefined\n", gxdir_name);
+      return false;
+    }
+    found = find_input(dir + trans_file);
+    if (found.empty()) return false;
   }
-  std::string candidate = cut(dir + trans_file, fname_max);
-  if (!file_exists(candidate)) return false;
-  trans_file = candidate;
+  trans_file = found;
   return true;
 }
 
@@ -129,6 +172,7 @@ void read_translation() {
   fill_table();
   close_in();
   check_to_fields();
+  index_translation();
 }
 
 void show_translation() {

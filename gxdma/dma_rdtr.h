@@ -12,7 +12,8 @@ namespace gx {
 void translation_phase(const std::string &override_name);
 
 // Looks for `trans_file` as named, else as the value of GXDIR followed directly by the
-// name (no separator put in; cut to 65 characters). Expects a non-empty `trans_file`.
+// name (no separator put in); each without regard to case in its folder when not found
+// as named (find_input). Expects a non-empty `trans_file`.
 // On success `trans_file` names the file found; on failure it is unchanged. With GXDIR
 // unset it warns (also in silent mode) and fails. Prints nothing else.
 bool find_translation_file();
@@ -26,6 +27,10 @@ void read_translation();
 // "\ttranslation:" and one line per entry, then the note on variable-length codes;
 // flushes standard output. Expects read_translation() to have succeeded.
 void show_translation();
+
+// The code of the first from field equal to g (compared as trans_strcmp does, up to a NUL),
+// or -1; a look-up in an index that read_translation makes, not a search of the table.
+int translated_code(const std::string &g);
 
 // Parts of read_translation, kept apart for their tests.
 bool is_case_sensitive_line(const std::string &line);  // "case-sensitive" or "case sensitive"

@@ -1,6 +1,8 @@
 // The transposed reader: the body of a locus genotype file with one row per individual.
 #include "gxdma/dma_tprd.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "gxdma/dma_adrd.h"
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
+#include "gxdma/dma_rdtr.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
 
@@ -154,11 +157,21 @@ int genotype_code(const std::string &g) {
   return lookup_genotype1(g[0]);
 }
 
-void read_individual(int n, std::size_t width) {
+// The store holds an individual's genotypes side by side while the file is read, so a row of
+// one-character genotypes goes into it in runs.
+void read_individual(int n, std::size_t width, const int8_t *fast) {
   std::string context = "at individual " + std::to_string(n + 1);
   skip_columns(context);
   std::string g;
   for (int q = 0; q < nloc;) {
+    if (fast) {
+      uint64_t k = uint64_t(n) * uint64_t(nloc) + uint64_t(q);
+      uint64_t room = (uint64_t(1) << geno_block_bits) - (k & ((uint64_t(1) << geno_block_bits) - 1));
+      int run = int(std::min<uint64_t>(room, uint64_t(nloc - q)));
+      int done = read_genotype_run(fast, &geno_slot(q, n), run);
+      q += done;
+      if (done == run) continue;
+    }
     if (!read_word(g, width)) eof_exit(context);
     if (g[0] == ';') {
       skip_eol();
@@ -195,9 +208,11 @@ void transposed_read_loci() {
   read_locus_names();
   read_annotation_rows();
   std::size_t width = genotype_width();
-  for (int n = 0; n < nind; ++n) read_individual(n, width);
+  const int8_t *fast = translate || poptype != pop_cp ? one_byte_codes(false) : nullptr;
+  for (int n = 0; n < nind; ++n) read_individual(n, width, fast);
   trailing_data();
   close_in();
+  geno_locus_major();
 }
 
 }  // namespace gx

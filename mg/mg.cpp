@@ -3,11 +3,17 @@
 #include "mg/mg.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include <dirent.h>
+#include <sched.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "gxdma/dma_glob.h"
 #include "mg/mgcoding.h"
@@ -36,6 +42,7 @@ void fatal_line(const char *text) {
 }
 
 void stop() {
+  drop_out();
   std::fflush(stdout);
   std::exit(1);
 }
@@ -43,13 +50,64 @@ void stop() {
 void flush_stdout() { std::fflush(stdout); }
 
 bool file_exists(const std::string &name) {
-  // a folder opens for reading here, but nothing can be read from it: it is no file
   struct stat st;
-  if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-  std::FILE *f = std::fopen(name.c_str(), "r");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string find_input(const std::string &name) {
+  if (name.empty()) return std::string();
+  if (file_exists(name)) return name;
+  std::size_t slash = name.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  std::string leaf = name.substr(folder.size());
+  if (leaf.empty()) return std::string();
+  DIR *d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return std::string();
+  std::string best;
+  while (dirent *e = readdir(d)) {
+    if (stricmp(e->d_name, leaf.c_str()) != 0) continue;
+    if ((best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) && file_exists(folder + e->d_name))
+      best = e->d_name;
+  }
+  closedir(d);
+  return best.empty() ? best : folder + best;
+}
+
+bool output_exists(const std::string &name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string cut(const std::string &s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+namespace {
+
+int threads_given() {  // GENTRAX_THREADS, or 0
+  if (const char *v = std::getenv("GENTRAX_THREADS")) {
+    char *end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    if (end != v && *end == 0 && n > 0) return n > 256 ? 256 : int(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int thread_count() {
+  if (int n = threads_given()) return n;
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) return CPU_COUNT(&cpus);
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? int(n) : 1;
+}
+
+int threads_for(uint64_t genotypes, int most) {
+  if (int n = threads_given()) return n;
+  uint64_t useful = genotypes >> 24;
+  int n = thread_count();
+  if (uint64_t(n) > useful) n = int(useful);
+  if (n > most) n = most;
+  return n < 1 ? 1 : n;
 }
 
 void eof_exit(const std::string &where) { fatal("unexpected end of file %s\n", where.c_str()); }
@@ -105,27 +163,135 @@ void rewind_in() {
   inbuf.pos = inbuf.len = 0;
 }
 
-int read_genotype1_run(int8_t *codes, int max) {
-  int done = 0;
-  while (done < max) {
-    if (inbuf.pos >= inbuf.len || inbuf.owner != in) {
-      int c = refill_in();
-      if (c == EOF) break;
-      --inbuf.pos;  // the byte stays in the buffer
-    }
-    // local copies: the stores below could otherwise alias the buffer's position
-    const unsigned char *p = inbuf.data + inbuf.pos, *end = inbuf.data + inbuf.len;
-    for (; done < max && p < end; ++p) {
-      int code = genotype1_codes.code[*p];
-      if (code >= 0)
-        codes[done++] = int8_t(code);
-      else if (!is_white(*p))  // white space may stand between any two genotypes
-        break;
-    }
-    inbuf.pos = std::size_t(p - inbuf.data);
-    if (p < end || done == max) break;
+void open_in(const char *who, const std::string &name) {
+  if (in) fatal("FILE \"*in\" already opened in %s()\n", who);
+  if (name.empty()) fatal_line("no name for data file");
+  in = std::fopen(name.c_str(), "r");
+  if (!in) fatal("error opening  %s\n", name.c_str());
+  forget_in();
+}
+
+void close_in() {
+  if (in) std::fclose(in);
+  in = nullptr;
+  forget_in();
+}
+
+// ---------------------------------------------------------------- the output file
+
+namespace {
+
+std::string out_target;              // the file the new one replaces; empty: written in place
+std::string out_temp;                // the new file while it is written
+char *volatile out_temp_c = nullptr;  // the same for the signal handler
+std::vector<char> out_buffer;        // stdio's buffer of `out`
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void remove_out_and_end(int sig) {
+  if (char *p = out_temp_c) unlink(p);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+std::string folder_of(const std::string &path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The name a symbolic link leads to in the end (the name itself when it is none).
+std::string final_name(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> link(std::size_t(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t n = readlink(path.c_str(), link.data(), link.size() - 1);
+    if (n < 0) return path;
+    std::string to(link.data(), std::size_t(n));
+    path = to[0] == '/' ? to : folder_of(path) + to;
   }
-  return done;
+  return path;
+}
+
+}  // namespace
+
+void open_out(const std::string &name) {
+  if (out) fatal_line("FILE \"*out\" already opened in open_out()");
+  out_target = final_name(name);
+  struct stat st;
+  bool exists = stat(out_target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    out_target.clear();
+    out = std::fopen(name.c_str(), "w");
+  } else {
+    std::string temp = folder_of(out_target) + ".gxdma-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd >= 0) {
+      out_temp = temp;
+      out_temp_c = out_temp.data();
+      for (int sig : ending_signals) std::signal(sig, remove_out_and_end);
+      std::signal(SIGXFSZ, SIG_IGN);  // a file size limit then fails a write, which is reported
+      if (exists) {
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {}  // kept where allowed
+        fchmod(fd, st.st_mode & 07777);
+      } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+      }
+      out = fdopen(fd, "w");
+      if (!out) {
+        close(fd);
+        drop_out();
+      }
+    }
+  }
+  if (!out) fatal("error opening %s\n", name.c_str());
+  out_buffer.resize(std::size_t(1) << 20);
+  std::setvbuf(out, out_buffer.data(), _IOFBF, out_buffer.size());
+}
+
+void out_put(const char *s, std::size_t n) {
+  if (n > 0 && std::fwrite(s, 1, n, out) != n) write_error_exit(out_file);
+}
+
+void out_printf(const char *fmt, ...) {
+  char text[buf_size];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  if (n < 0) write_error_exit(out_file);
+  if (std::size_t(n) < sizeof text) {
+    out_put(text, std::size_t(n));
+    return;
+  }
+  std::vector<char> big(std::size_t(n) + 1);
+  va_start(ap, fmt);
+  std::vsnprintf(big.data(), big.size(), fmt, ap);
+  va_end(ap);
+  out_put(big.data(), std::size_t(n));
+}
+
+void close_out() {
+  bool failed = std::fflush(out) != 0 || std::ferror(out);
+  failed = std::fclose(out) != 0 || failed;
+  out = nullptr;
+  if (!failed && !out_temp.empty()) failed = std::rename(out_temp.c_str(), out_target.c_str()) != 0;
+  if (failed) write_error_exit(out_file);  // removes the new file
+  out_temp_c = nullptr;
+  out_temp.clear();
+  out_target.clear();
+  std::vector<char>().swap(out_buffer);
+}
+
+void drop_out() {
+  if (out) std::fclose(out);
+  out = nullptr;
+  out_temp_c = nullptr;
+  if (!out_temp.empty()) unlink(out_temp.c_str());
+  out_temp.clear();
+  out_target.clear();
 }
 
 int skip_eol() {

@@ -22,9 +22,44 @@ inline bool is_white(int c) { return c == ' ' || (c >= 9 && c <= 13); }
 // Folds only A-Z.
 inline char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
+// Only a regular file counts as an existing input file: a folder, a device or a named pipe
+// is no file to read.
 bool file_exists(const std::string &name);
+// The name under which an input file is found: as named, else the first name in byte order
+// in its folder that equals it without regard to case; empty when there is none.
+std::string find_input(const std::string &name);
+// Whether something of that name is there that an output file would replace (not a folder);
+// tested without opening it, so a named pipe cannot block.
+bool output_exists(const std::string &name);
 [[noreturn]] void eof_exit(const std::string &where);
 [[noreturn]] void write_error_exit(const std::string &name);
+
+std::string cut(const std::string &s, std::size_t n);  // the first n characters
+
+// Threads a run may use: GENTRAX_THREADS when it is a positive number, else the cores this
+// process may run on; 1 keeps all the work on the one thread of the program.
+int thread_count();
+// Threads for a pass over `genotypes` genotypes: the number GENTRAX_THREADS gives; without
+// it none besides this one below 16 million genotypes, where starting threads costs what
+// they save, and at most `most` and the cores.
+int threads_for(uint64_t genotypes, int most);
+
+// The one input stream `in`: open_in checks it is free and opens name; every fault ends the run.
+void open_in(const char *who, const std::string &name);
+void close_in();
+
+// The output file `out`. A regular file (or a new one) is written to a new file in the
+// target's folder, which replaces the target, keeping its permissions, only once the last
+// byte is written and the file closed without error; any failing exit (stop) and the
+// signals that end a run remove the new file, so the old one stays as it was. A target
+// that is not a regular file (a device, a named pipe) is written in place. A symbolic link
+// stays: the file it leads to is replaced.
+void open_out(const std::string &name);  // "error opening %s\n" when it cannot be opened
+void out_put(const char *s, std::size_t n);  // a failed write ends the run with the write error
+inline void out_put(const std::string &s) { out_put(s.data(), s.size()); }
+void out_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void close_out();  // flush, close and replace the target; the write error on failure
+void drop_out();   // closes and removes an unfinished new file; nothing when none is open
 
 int skip_eol();                               // reads `in` past the next line feed
 int skip_comment(const std::string &where);   // next significant character, left unread
@@ -65,10 +100,6 @@ bool pushback_in(int c);                               // false when it cannot b
 bool read_line_in(char *line, std::size_t size);       // a line as fgets reads it
 void rewind_in();
 void forget_in();  // drops what the buffer holds, for a stream just opened or closed
-// Reads one-letter genotype characters, and the white space between them, while they come,
-// at most `max` genotypes, and stores their codes; returns how many. The first other
-// character stays unread.
-int read_genotype1_run(int8_t *codes, int max);
 // Skips white space, then reads at most `max` non-white characters into `word`;
 // false at the end of the file before any character.
 bool read_word(std::string &word, std::size_t max);

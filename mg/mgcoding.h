@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 
 namespace gx {
 
@@ -73,6 +75,54 @@ inline constexpr int clastype_error = 13;
 inline constexpr int genotype_error = 99;
 inline constexpr int genotype1_missing = 5;  // "-"
 inline constexpr int genotype2_missing = 9;  // "--"
+
+// The legality rules of the validation report. A set of codes is a bit mask, bit c for code c.
+constexpr uint32_t code_set(std::initializer_list<int> list) {
+  uint32_t s = 0;
+  for (int c : list) s |= uint32_t(1) << c;
+  return s;
+}
+constexpr bool in_code_set(uint32_t set, int code) { return code >= 0 && code < 32 && (set >> code & 1); }
+
+struct legality_rule {
+  uint32_t phases;       // phase types allowed
+  int clas_default;      // the classification type cleared as the default; -1: none
+  uint32_t clas_kept;    // classification types kept as given; any other is illegal
+  uint32_t genotypes;    // genotypes allowed (BC1: crossed back to the A-parent)
+  uint32_t genotypes_b;  // BC1 crossed back to the B-parent; the others as `genotypes`
+};
+
+// By population type; CP takes its rules from its segregation type instead.
+inline constexpr legality_rule legality_s[] = {
+    /* RI   */ {0, 0, code_set({2, 4, 5}), code_set({0, 1, 2, 3, 4, 5}), code_set({0, 1, 2, 3, 4, 5})},
+    /* IM   */ {0, 5, code_set({2, 4}), code_set({0, 1, 2, 3, 4, 5}), code_set({0, 1, 2, 3, 4, 5})},
+    /* BC1  */ {0, -1, 0, code_set({0, 1, 5}), code_set({1, 2, 5})},
+    /* F2   */ {0, 5, code_set({2, 4}), code_set({0, 1, 2, 3, 4, 5}), code_set({0, 1, 2, 3, 4, 5})},
+    /* DH   */ {code_set({0, 1}), -1, 0, code_set({0, 2, 5}), code_set({0, 2, 5})},
+    /* DH1  */ {0, -1, 0, code_set({0, 2, 5}), code_set({0, 2, 5})},
+    /* DH2  */ {0, -1, 0, code_set({0, 2, 5}), code_set({0, 2, 5})},
+    /* HAP  */ {code_set({0, 1}), -1, 0, code_set({0, 2, 5}), code_set({0, 2, 5})},
+    /* HAP1 */ {0, -1, 0, code_set({0, 2, 5}), code_set({0, 2, 5})},
+    /* CP   */ {0, -1, 0, 0, 0},
+};
+static_assert(std::size(legality_s) == std::size(poptype_s));
+
+// CP by segregation type code; the last row for an unknown or erroneous one, whose
+// genotypes are not checked.
+inline constexpr legality_rule cp_legality_s[] = {
+    /* aaxab */ {code_set({3, 5}), 6, 0, code_set({0, 1, 9}), 0},
+    /* abxaa */ {code_set({2, 4}), 6, 0, code_set({0, 1, 9}), 0},
+    /* abxab */ {code_set({6, 7, 8, 9}), 9, code_set({7, 8}), code_set({0, 1, 2, 3, 4, 9}), 0},
+    /* abxac */ {code_set({6, 7, 8, 9}), 10, 0, code_set({0, 1, 5, 7, 9}), 0},
+    /* abxcd */ {code_set({6, 7, 8, 9}), 11, 0, code_set({5, 6, 7, 8, 9}), 0},
+    /* ??x?? */ {code_set({2, 3, 4, 5, 6, 7, 8, 9}), -1, code_set({6, 7, 8, 9, 10, 11}), 0, 0},
+};
+
+// The rules of a locus: by its population type, for CP by its segregation type.
+constexpr const legality_rule &legality(int poptype, int segtype) {
+  if (poptype != pop_cp) return legality_s[poptype];
+  return segtype >= 0 && segtype < 5 ? cp_legality_s[segtype] : cp_legality_s[5];
+}
 
 // Code-to-text conversions: the first row that carries the code; an unknown code is a
 // fault of the program and ends it.

@@ -32,11 +32,13 @@ transposed_name_21    | gxdma | s x.dat              | badinput/tp_name21.dat=x.
 map_names             | gxdma | s x.dat              | badinput/lim.dat=x.dat badinput/names.map=x.map | 0
 map_locus_name_21     | gxdma | s x.dat              | badinput/lim.dat=x.dat badinput/name21.map=x.map | 1
 data_name_65          | gxdma | s ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd.dat | badinput/lf.dat=ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd.dat | 0
-map_name_62           | gxdma | s x.dat m=mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm | badinput/lf.dat=x.dat badinput/names.map=mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm.map | 0
-translation_name_66   | gxdma | s x.dat x=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.tr | badinput/tr_named.dat=x.dat badinput/codes.tr=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.t | 0
+# names of any length are taken whole: a file under the name cut to 61 or 65 characters is not read
+map_name_62           | gxdma | s x.dat m=mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm | badinput/lf.dat=x.dat badinput/names.map=mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm.map badinput/name21.map=mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm.map | 0
+translation_name_66   | gxdma | s x.dat x=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.tr | badinput/tr_named.dat=x.dat badinput/codes.tr=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.tr nothinglost/noarrow.tr=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.t | 0
 header_translation_66 | gxdma | s x.dat              | badinput/tr_long.dat=x.dat badinput/codes.tr | 1
-# the removal text is cut to 99 characters: the number 99 at its end becomes 9
-removal_text_100      | gxdma | s x.dat r=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2,99 | badinput/ten.dat=x.dat | 0
+# the removal text is taken whole: the number 99 at its end is out of range, the 10 is no 1
+removal_text_100      | gxdma | s x.dat r=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2,99 | badinput/ten.dat=x.dat | 1
+removal_text_long     | gxdma | s x.dat r=9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,10 | badinput/ten.dat=x.dat | 0
 # a folder where a file is expected
 data_is_folder        | gxdma | s x.dat              | x.dat/                                | 1
 map_is_folder         | gxdma | s x.dat m=maps       | badinput/lf.dat=x.dat maps.map/       | 1

@@ -27,5 +27,5 @@ empty_l               | gxdma | cross.dat l=                | gxdma/f2.dat=cross
 empty_x               | gxdma | cross.dat x=                | gxdma/f2.dat=cross.dat                  | 1
 empty_f               | gxdma | f=                          |                                         | 1
 no_data_file          | gxdma | a o s                       |                                         | 1
-output_name_cut       | gxdma | cross.dat o=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnop | gxdma/f2.dat=cross.dat | 0
-data_name_cut         | gxdma | i=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnop.dat o=x | | 1
+output_name_long      | gxdma | cross.dat o=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnop | gxdma/f2.dat=cross.dat | 0
+data_name_long        | gxdma | i=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnop.dat o=x | | 1

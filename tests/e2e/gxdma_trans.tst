@@ -15,14 +15,14 @@ not_specified       | gxdma | s bare.dat          | gxdma_trans/bare.dat        
 x_bare              | gxdma | s x=codes.tr bare.dat | gxdma_trans/bare.dat gxdma_trans/codes.tr          | 0
 x_override          | gxdma | s other.dat x=codes.tr | gxdma_trans/other.dat gxdma_trans/codes.tr        | 0
 x_ignored           | gxdma | s x=codes.tr plain.dat | gxdma_trans/plain.dat gxdma_trans/codes.tr        | 0
-# the look-up in GXDIR: its value and the name joined as they stand, cut to 65 characters
+# the look-up in GXDIR: its value and the name joined as they stand, the whole name
 gxdir_unset         | gxdma | gx.dat              | gxdma_trans/gx.dat gxdma_trans/codes.tr=tables/codes.tr | 1
 gxdir_unset_silent  | gxdma | s gx.dat            | gxdma_trans/gx.dat gxdma_trans/codes.tr=tables/codes.tr | 1
 gxdir_slash         | gxdma | gx.dat              | gxdma_trans/gx.dat gxdma_trans/codes.tr=tables/codes.tr | 0 | env=GXDIR=tables/
 gxdir_full_path     | gxdma | s gx.dat            | gxdma_trans/gx.dat gxdma_trans/codes.tr=tables/codes.tr | 0 | env=GXDIR={{RUN}}/tables/
 gxdir_no_slash      | gxdma | s gx.dat            | gxdma_trans/gx.dat gxdma_trans/codes.tr=tables/codes.tr | 1 | env=GXDIR=tables
 gxdir_local_first   | gxdma | s gx.dat            | gxdma_trans/gx.dat gxdma_trans/codes.tr gxdma_trans/codes_cs.tr=tables/codes.tr | 0 | env=GXDIR=tables/
-gxdir_cut           | gxdma | s long.dat          | gxdma_trans/long.dat gxdma_trans/codes.tr=tables/codes-of-the-spring-cross-kept-in-the-shared-tables-fol.tr | 0 | env=GXDIR=tables/
+gxdir_long          | gxdma | s long.dat          | gxdma_trans/long.dat gxdma_trans/codes.tr=tables/codes-of-the-spring-cross-kept-in-the-shared-tables-fol.trXY gxdma_trans/noto.tr=tables/codes-of-the-spring-cross-kept-in-the-shared-tables-fol.tr | 0 | env=GXDIR=tables/
 # faults of the file: the structure of every line before any to field
 msg_arrow_first     | gxdma | s one.dat           | gxdma_trans/one.dat gxdma_trans/order.tr=bad.tr      | 1
 msg_no_to           | gxdma | s one.dat           | gxdma_trans/one.dat gxdma_trans/noto.tr=bad.tr       | 1

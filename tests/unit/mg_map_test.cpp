@@ -4,12 +4,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gxdma/dma_glob.h"
+#include "gxdma/dma_misc.h"
 #include "mg/mgrdmap.h"
 
 namespace {
@@ -113,10 +113,11 @@ TEST(mg_map, a_large_map_is_read_without_a_pass_over_the_loci_per_line) {
       text += "mk" + std::to_string(l) + " " + std::to_string(n - l) + "\n";
   }
   map_setup setup(names, text);
-  auto start = std::chrono::steady_clock::now();
+  gx::name_compares = 0;
   gx::read_map(2);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 5.0);  // generous for sanitizer builds; a scan per line takes minutes
+  // the index of the names is built and each map line looked up in it: a few compares a
+  // name, where a scan of the loci per line would take n * n / 2
+  EXPECT_LT(gx::name_compares, std::size_t(4 * 2 * n));
   EXPECT_EQ(gx::unmappedndx, gx::no_locus);
   for (int g = 0; g < groups; ++g) {
     int expected = n - groups + g, count = 0;

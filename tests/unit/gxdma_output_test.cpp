@@ -1,0 +1,348 @@
+// The output file of gxdma as the built program leaves it when things go wrong: a full disk,
+// a file size limit, a run killed while writing, two runs at once, a named pipe, a link, the
+// permissions of the file it replaces.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string program() {
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "gxdma").string();
+}
+
+std::string slurp(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void spill(const std::string &path, const std::string &data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << data;
+}
+
+// An F2 data file of nloc loci and nind individuals whose genotypes follow from seed.
+std::string f2_data(int nloc, int nind, unsigned seed) {
+  std::string s = "name = t\npopt = F2\nnloc = " + std::to_string(nloc) + "\nnind = " + std::to_string(nind) + "\n\n";
+  const char codes[] = "ahb-";
+  for (int l = 0; l < nloc; ++l) {
+    s += "m" + std::to_string(l) + "\n";
+    for (int i = 0; i < nind; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      s += codes[(seed >> 16) & 3];
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+// A CP data file: segregation types that make some genotypes illegal, a phase and a
+// classification type now and then, and a map of three groups in reverse order with every
+// tenth locus left out.
+void cp_files(const std::string &prefix, int nloc, int nind, unsigned seed) {
+  std::string d = "name = c\npopt = CP\nnloc = " + std::to_string(nloc) + "\nnind = " + std::to_string(nind) + "\n\n";
+  const char *segs[] = {"<abxab>", "<aaxab>", "<abxcd>", "<abxac>", "<abxaa>"};
+  const char *pairs[] = {"aa", "ab", "bb", "--", "ac", "bd", "a-", "cd"};
+  std::string m;
+  for (int l = 0; l < nloc; ++l) {
+    d += "m" + std::to_string(l) + " " + segs[l % 5] + (l % 7 == 0 ? " {00}" : "") + (l % 11 == 0 ? " (aa,ab,bb)" : "") + "\n";
+    for (int i = 0; i < nind; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      d += pairs[(seed >> 16) & 7];
+      d += i % 25 == 24 ? "\n" : " ";
+    }
+    d += "\n";
+  }
+  for (int g = 0; g < 3; ++g) {
+    m += "group " + std::to_string(g) + "\n";
+    for (int l = nloc - 1 - g; l >= 0; l -= 3)
+      if (l % 10 != 0) m += "M" + std::to_string(l) + " " + std::to_string(nloc - l) + "\n";
+  }
+  spill(prefix + ".dat", d);
+  spill(prefix + ".map", m);
+}
+
+// A fresh folder, removed at the end of the test.
+struct folder {
+  std::string path;
+  folder() {
+    char name[] = "/tmp/gxdma-output-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string operator/(const std::string &name) const { return path + "/" + name; }
+  std::vector<std::string> names(const std::string &sub = "") const {
+    std::vector<std::string> r;
+    for (const auto &e : fs::directory_iterator(sub.empty() ? path : path + "/" + sub))
+      r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+};
+
+using names = std::vector<std::string>;
+
+struct started {
+  pid_t pid;
+  std::string out_path;
+  std::string out() const { return slurp(out_path); }
+};
+
+// Starts gxdma in `where` with `args`; standard output goes to a file beside the folder.
+started start(const std::string &where, const std::vector<std::string> &args, rlim_t file_limit = RLIM_INFINITY,
+              const char *threads = nullptr) {
+  static int runs = 0;
+  started s;
+  s.out_path = where + ".stdout" + std::to_string(runs++);
+  std::string prog = program();
+  std::fflush(nullptr);
+  s.pid = fork();
+  if (s.pid == 0) {
+    int fd = open(s.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int null = open("/dev/null", O_RDONLY);
+    if (fd < 0 || null < 0 || chdir(where.c_str()) != 0) _exit(126);
+    dup2(null, 0);
+    dup2(fd, 1);
+    if (file_limit != RLIM_INFINITY) {
+      rlimit r{file_limit, file_limit};
+      setrlimit(RLIMIT_FSIZE, &r);
+    }
+    if (threads) setenv("GENTRAX_THREADS", threads, 1);
+    std::vector<char *> argv{const_cast<char *>("gxdma")};
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(prog.c_str(), argv.data());
+    _exit(127);
+  }
+  return s;
+}
+
+// The exit status, or 128 + the signal; a run that would hang is ended after a minute.
+int finish(const started &s, std::string *out = nullptr) {
+  int st = 0;
+  for (int waited = 0; waitpid(s.pid, &st, WNOHANG) == 0; ++waited) {
+    if (waited == 60000) {
+      kill(s.pid, SIGKILL);
+      waitpid(s.pid, &st, 0);
+      ADD_FAILURE() << "gxdma did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (out) *out = s.out();
+  unlink(s.out_path.c_str());
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+struct result {
+  int status;
+  std::string out;
+};
+
+result run(const std::string &where, const std::vector<std::string> &args, rlim_t file_limit = RLIM_INFINITY,
+           const char *threads = nullptr) {
+  started s = start(where, args, file_limit, threads);
+  std::string text;
+  int st = 0;
+  waitpid(s.pid, &st, 0);
+  text = s.out();
+  unlink(s.out_path.c_str());
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), text};
+}
+
+std::string last_line(const std::string &text) {
+  std::size_t end = text.size() > 0 && text.back() == '\n' ? text.size() - 1 : text.size();
+  std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+// The output without its first line, which holds the time of the run.
+std::string timeless(const std::string &text) { return text.substr(text.find('\n')); }
+
+const std::string old_text = "; the old result, which must survive\n";
+
+TEST(gxdma_output, a_write_that_fails_leaves_the_old_file_and_no_new_one) {
+  folder f;
+  spill(f / "x.dat", f2_data(200, 500, 1));
+  // a file size limit below the size of the result
+  spill(f / "x.loc", old_text);
+  result r = run(f.path, {"x.dat", "o", "s"}, 32 * 1024);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(last_line(r.out), "error writing to file  x.loc\n");
+  EXPECT_EQ(slurp(f / "x.loc"), old_text);
+  EXPECT_EQ(f.names(), (names{"x.dat", "x.loc"}));
+  // without an old file, a failed run leaves none
+  unlink((f / "x.loc").c_str());
+  r = run(f.path, {"x.dat", "s"}, 32 * 1024);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(f.names(), (names{"x.dat"}));
+}
+
+TEST(gxdma_output, a_full_disk_leaves_the_old_file) {
+  folder f;
+  spill(f / "x.dat", f2_data(200, 500, 2));
+  fs::create_directory(f / "small");
+  if (mount("tmpfs", (f / "small").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no file system of limited size can be mounted here";
+  spill(f / "small/x.loc", old_text);
+  result r = run(f.path, {"x.dat", "o=small/x.loc", "o", "s"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(last_line(r.out), "error writing to file  small/x.loc\n");
+  EXPECT_EQ(slurp(f / "small/x.loc"), old_text);
+  EXPECT_EQ(f.names("small"), (names{"x.loc"}));
+  umount2((f / "small").c_str(), MNT_DETACH);
+}
+
+// Waits until the run has made its new file (its name starts with a dot), then signals it.
+void signal_while_writing(const folder &f, const started &s, int sig) {
+  for (;;) {
+    for (const std::string &n : f.names())
+      if (n[0] == '.') {
+        kill(s.pid, sig);
+        return;
+      }
+    int st;
+    if (waitpid(s.pid, &st, WNOHANG) == s.pid) {
+      ADD_FAILURE() << "the run ended before it could be stopped while writing";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+TEST(gxdma_output, a_run_killed_while_writing_leaves_the_old_file) {
+  folder f;
+  spill(f / "x.dat", f2_data(20000, 1000, 3));
+  spill(f / "x.loc", old_text);
+  started s = start(f.path, {"x.dat", "o", "s"});
+  signal_while_writing(f, s, SIGKILL);
+  EXPECT_EQ(finish(s), 128 + SIGKILL);
+  EXPECT_EQ(slurp(f / "x.loc"), old_text);
+  // an interrupt or a termination also removes the unfinished file
+  for (int sig : {SIGINT, SIGTERM}) {
+    for (const std::string &n : f.names())
+      if (n[0] == '.') unlink((f / n).c_str());
+    started t = start(f.path, {"x.dat", "o", "s"});
+    signal_while_writing(f, t, sig);
+    EXPECT_EQ(finish(t), 128 + sig);
+    EXPECT_EQ(slurp(f / "x.loc"), old_text);
+    EXPECT_EQ(f.names(), (names{"x.dat", "x.loc"})) << "signal " << sig;
+  }
+}
+
+TEST(gxdma_output, two_runs_with_one_output_each_leave_a_complete_result) {
+  folder f;
+  spill(f / "a.dat", f2_data(3000, 300, 4));
+  spill(f / "b.dat", f2_data(3000, 300, 5));
+  ASSERT_EQ(run(f.path, {"a.dat", "o=ra", "s"}).status, 0);
+  ASSERT_EQ(run(f.path, {"b.dat", "o=rb", "s"}).status, 0);
+  const std::string ra = timeless(slurp(f / "ra.loc")), rb = timeless(slurp(f / "rb.loc"));
+  for (int round = 0; round < 8; ++round) {
+    started a = start(f.path, {"a.dat", "o=x", "o", "s"});
+    started b = start(f.path, {"b.dat", "o=x", "o", "s"});
+    EXPECT_EQ(finish(a), 0);
+    EXPECT_EQ(finish(b), 0);
+    std::string x = timeless(slurp(f / "x.loc"));
+    EXPECT_TRUE(x == ra || x == rb) << "round " << round << ": a mix of " << x.size() << " bytes";
+    EXPECT_EQ(f.names(), (names{"a.dat", "b.dat", "ra.loc", "rb.loc", "x.loc"}));
+  }
+}
+
+TEST(gxdma_output, the_permissions_of_a_replaced_file_are_kept) {
+  folder f;
+  spill(f / "x.dat", f2_data(3, 10, 6));
+  spill(f / "x.loc", old_text);
+  chmod((f / "x.loc").c_str(), 0640);
+  ASSERT_EQ(run(f.path, {"x.dat", "o", "s"}).status, 0);
+  struct stat st;
+  ASSERT_EQ(stat((f / "x.loc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_NE(slurp(f / "x.loc"), old_text);
+  // a new file gets what the creation mask leaves of 0666
+  mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(run(f.path, {"x.dat", "o=new", "s"}).status, 0);
+  ASSERT_EQ(stat((f / "new.loc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+TEST(gxdma_output, a_link_to_a_file_stays_and_the_file_it_leads_to_is_replaced) {
+  folder f;
+  spill(f / "x.dat", f2_data(3, 10, 7));
+  fs::create_directory(f / "keep");
+  spill(f / "keep/real.loc", old_text);
+  ASSERT_EQ(symlink("keep/real.loc", (f / "x.loc").c_str()), 0);
+  ASSERT_EQ(run(f.path, {"x.dat", "o", "s"}).status, 0);
+  EXPECT_EQ(fs::read_symlink(f / "x.loc").string(), "keep/real.loc");
+  ASSERT_EQ(run(f.path, {"x.dat", "o=plain", "s"}).status, 0);
+  EXPECT_EQ(timeless(slurp(f / "keep/real.loc")), timeless(slurp(f / "plain.loc")));
+  EXPECT_EQ(f.names("keep"), (names{"real.loc"}));
+}
+
+TEST(gxdma_output, a_named_pipe_is_an_existing_output_written_in_place) {
+  folder f;
+  spill(f / "x.dat", f2_data(3, 10, 8));
+  ASSERT_EQ(mkfifo((f / "p.loc").c_str(), 0644), 0);
+  // without "o": refused at once, without opening the pipe (which would wait for a reader)
+  std::string said;
+  EXPECT_EQ(finish(start(f.path, {"x.dat", "o=p", "s"}), &said), 1);
+  EXPECT_EQ(last_line(said), "output file  p.loc  already exists!\n");
+  // with "o": the pipe is written as it stands, not replaced
+  std::string through_pipe;
+  std::thread reader([&] { through_pipe = slurp(f / "p.loc"); });
+  result r = run(f.path, {"x.dat", "o=p", "o", "s"});
+  reader.join();
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(run(f.path, {"x.dat", "o=plain", "s"}).status, 0);
+  EXPECT_EQ(timeless(through_pipe), timeless(slurp(f / "plain.loc")));
+  struct stat st;
+  ASSERT_EQ(lstat((f / "p.loc").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(gxdma_output, every_thread_count_writes_the_same_bytes) {
+  folder f;
+  spill(f / "f2.dat", f2_data(20000, 300, 9));
+  cp_files(f / "cp", 5000, 300, 10);
+  const std::vector<std::vector<std::string>> runs = {
+      {"i=f2.dat", "o=out", "o", "s"},
+      {"i=f2.dat", "o=out", "o", "s", "a", "r=3,7-90,299"},
+      {"i=cp.dat", "o=out", "o", "s", "m=cp.map"},
+      {"i=cp.dat", "o=out", "o", "s", "m=cp.map", "a", "r=1-2"},
+  };
+  for (const auto &args : runs) {
+    ASSERT_EQ(run(f.path, args, RLIM_INFINITY, "1").status, 0);
+    const std::string one = timeless(slurp(f / "out.loc"));
+    EXPECT_GT(one.size(), std::size_t(4) << 20);  // pieces for several threads
+    for (const char *threads : {"2", "3", "16"}) {
+      ASSERT_EQ(run(f.path, args, RLIM_INFINITY, threads).status, 0);
+      EXPECT_TRUE(timeless(slurp(f / "out.loc")) == one) << args[0] << " " << args.back() << ", threads " << threads;
+    }
+  }
+}
+
+}  // namespace
