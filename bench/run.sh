@@ -524,9 +524,9 @@ profile() {
 
 # ---------------------------------------------------------------- error LODs (gentrax clean --method errorlod)
 
-# Speed of the error-LOD method (benchlod: gentrax's reader and errorlod_group): F2, 3 groups x 200
-# loci x 300 individuals, beside R/qtl's calc.errorlod on the same data (same flagged points
-# checked); 10^6 loci x 500 individuals on 8 threads.
+# Speed of gentrax clean --method errorlod: F2, 3 groups x 200 loci x 300 individuals, beside
+# R/qtl's calc.errorlod on the same data (same flagged points checked); 10^6 loci x 500 individuals
+# on 8 threads. The quality rows use benchlod (the same library code, every cut-off in one run).
 bench_errorlod() {
   d=$DATA/lodf2
   mkdir -p "$d/out"
@@ -534,8 +534,10 @@ bench_errorlod() {
     --out "$d/f2" --formats dat,map,csvr,truth
   (cd "$d" && "$B/gxdma" i=f2.dat m=f2.map o=f2.loc o s >/dev/null) || die "gxdma failed on $d/f2.dat"
   say "error LODs, F2 600 loci x 300 individuals"
-  measure "lod.f2.gentrax" "$RUNS" "$d" "" "$T/benchlod f2.loc -j 1 --lod 3 --out out/g"
-  measure "lod.f2.gentrax8" "$RUNS" "$d" "" "$T/benchlod f2.loc -j 8 --lod 3 --out out/g8"
+  clean="$B/gentrax clean f2.loc --method errorlod -o out/c.loc --removed out/c.tsv"
+  measure "lod.f2.gentrax" "$RUNS" "$d" "" "$clean -j 1"
+  measure "lod.f2.gentrax8" "$RUNS" "$d" "" "$clean -j 8"
+  tail -n +2 "$d/out/c.tsv" | awk -F'\t' '{print $2, $4}' >"$d/out/g.3"
   if [ -n "$RQTL" ]; then
     measure "lod.f2.rqtl" "$SLOW_RUNS" "$d" "" "Rscript $BENCH/r/lodtime.R f2.csvr out/r f2 A,H,B"
     [ -f "$d/out/r.time" ] && note "lod.f2.rinside" "$(cat "$d/out/r.time")"
@@ -554,7 +556,8 @@ bench_errorlod() {
     (cd "$d" && "$B/gxdma" i=big.dat m=big.map o=big.loc o s >/dev/null && rm -f big.dat) || die "gxdma failed on $d/big.dat"
   fi
   say "error LODs, F2 10^6 loci x 500 individuals"
-  measure "lod.big.gentrax8" 1 "$d" "" "$T/benchlod big.loc -j 8 --lod 3 --out out/g"
+  measure "lod.big.gentrax8" 1 "$d" "" "$B/gentrax clean big.loc --method errorlod -j 8 -o out/c.loc --removed out/c.tsv"
+  rm -f "$d/out/c.loc" "$d/out/c.tsv"
 }
 
 # lod_score KEY TRUTH FLAGGED: the benchscore figures of one method on one set.
@@ -586,10 +589,11 @@ quality_errorlod() {
     note "lodq.$set.errors" "$(grep -vc '^;' "$d/s.truth")"
     note "lodq.$set.rtimes" "$(cat "$d/s.times")"
   done
-  for set in dh.300 dh.1000 f2.300 f2.1000; do
+  for set in dh.300 dh.1000 f2.300 f2.1000 cp.300; do
     type=${set%.*} n=${set#*.}
     pop=DH
     [ "$type" = f2 ] && pop=F2
+    [ "$type" = cp ] && pop=CP
     d=$DATA/lodq/runs.$set
     mkdir -p "$d"
     say "error-LOD quality, $pop with runs of errors, $n loci"
@@ -606,7 +610,7 @@ quality_errorlod() {
       done
     fi
     # R/qtl's calc.errorlod grows with the square of the loci per group: the F2 of 1000 loci is left out
-    if [ -n "$RQTL" ] && { [ "$pop" = DH ] || [ "$n" -le 300 ]; }; then
+    if [ -n "$RQTL" ] && [ "$pop" != CP ] && { [ "$pop" = DH ] || [ "$n" -le 300 ]; }; then
       g=A,B
       [ "$pop" = F2 ] && g=A,H,B
       (cd "$d" && Rscript "$BENCH/r/lodtime.R" q.csvr r "$type" "$g" >r.log 2>&1) &&
@@ -627,8 +631,8 @@ report_errorlod() {
   say ""
   say "## Error LODs (gentrax clean --method errorlod)"
   say ""
-  say "benchlod runs gentrax's reader and errorlod_group on gxdma's output, as the clean command does."
-  say "F2, 3 linkage groups x 200 loci, 300 individuals, 2 % missing, 1 % errors:"
+  say "gentrax clean --method errorlod on gxdma's output (the cleaned file and the removal table"
+  say "written), F2, 3 linkage groups x 200 loci, 300 individuals, 2 % missing, 1 % errors:"
   say ""
   say "| job | median s | min–max s | runs | CPU s | peak MiB | ratio to R/qtl |"
   say "|---|---:|---:|---:|---:|---:|---:|"
@@ -637,8 +641,8 @@ report_errorlod() {
     med=$(field "lod.f2.$k" 2)
     [ -n "$med" ] || continue
     case $k in
-      gentrax) label="error LODs, 1 thread" ;;
-      gentrax8) label="error LODs, 8 threads" ;;
+      gentrax) label="gentrax clean --method errorlod -j 1" ;;
+      gentrax8) label="gentrax clean --method errorlod -j 8" ;;
       rqtl) label="R/qtl read.cross + calc.errorlod (Rscript)" ;;
     esac
     say "| $label | $(secs "$med") | $(secs "$(field "lod.f2.$k" 3)")–$(secs "$(field "lod.f2.$k" 4)") | $(field "lod.f2.$k" 6) | $(secs "$(field "lod.f2.$k" 7)") | $(mib "$(field "lod.f2.$k" 5)") | $(ratio "$med" "$rq" "%.5f") |"
@@ -651,7 +655,7 @@ report_errorlod() {
   say "|---|---|---|---|"
   v=$(ratio "$ri" "$(field lod.f2.gentrax 2)" "%.0f")
   say "| F2 3 x 200 loci x 300: ≥ 100 times faster than calc.errorlod (inside R, 1 thread) | $v times | | $(verdict "$v" 100 ge) |"
-  say "| 10^6 loci x 500 individuals within a minute on 8 threads (read, LODs, points written) | $(secs "$big") s | $(secs "$(field lod.big.gentrax8 7)") s | $(verdict "${big:--}" 60 le) |"
+  say "| 10^6 loci x 500 individuals within a minute on 8 threads (gentrax clean, all files written) | $(secs "$big") s | $(secs "$(field lod.big.gentrax8 7)") s | $(verdict "${big:--}" 60 le) |"
   small=$(awk -v c="$(field lod.f2.gentrax 7)" 'BEGIN {if (c == "") print "-"; else printf "%.0f\n", c * 1e9 / (600 * 300)}')
   large=$(awk -v c="$(field lod.big.gentrax8 7)" 'BEGIN {if (c == "") print "-"; else printf "%.0f\n", c * 1e9 / (1e6 * 500)}')
   say "| linear in loci x individuals: CPU ns per genotype at 1.8·10^5 and at 5·10^8 genotypes | $small and $large ns | | |"
@@ -682,8 +686,9 @@ report_errorlod() {
   say "### Errors in runs"
   say ""
   say "benchgen: one linkage group of 150 cM, 150 individuals, 2 % missing, 1 % errors of which 30 % at 2"
-  say "or 3 neighbouring loci of one individual (DH: the data of smooth's quality rows)."
-  for set in dh.300 dh.1000 f2.300 f2.1000; do
+  say "or 3 neighbouring loci of one individual (DH: the data of smooth's quality rows; CP: every"
+  say "segregation type, with phases; R/qtl cannot read it)."
+  for set in dh.300 dh.1000 f2.300 f2.1000 cp.300; do
     [ -n "$(noted "lodq.runs.$set.errors")" ] || continue
     say ""
     say "#### ${set%.*}, ${set#*.} loci, $(noted "lodq.runs.$set.errors") errors"
