@@ -124,11 +124,15 @@ int cmd_clean(int argc, char **argv) {
     if (!v.why_not.empty()) fail(v.why_not);
   } else {
     load_positions(c, in, map);
+    unsigned groups = 0;
     for (const group &g : c.groups) {
       if (!smoothed(g)) continue;
       std::string why = errorlod_unsupported(c, g, o.lod);
       if (!why.empty()) fail(name + ": linkage group " + group_label(g) + ": " + why);
+      ++groups;
     }
+    // the groups run side by side; threads left over share out the individuals of each group
+    o.lod.threads = std::max(1u, o.threads / std::max(1u, groups));
   }
 
   output_file cleaned(out);

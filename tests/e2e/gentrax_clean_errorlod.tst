@@ -21,3 +21,5 @@ order_only_map_refused | gentrax | clean cross.loc --method errorlod --map order
 order_only_map_spacing | gentrax | clean cross.loc --method errorlod --map order.map --spacing 5 -o out.loc --removed removed.tsv | gentrax_errorlod/cross.loc gentrax_errorlod/order.map | 0
 # a mating scheme that is neither selfing nor sib mating is a usage error
 ri_mating_unknown      | gentrax | clean ri.loc --method errorlod --ri-mating cloning -o out.loc | gentrax_errorlod/ri.loc gentrax_errorlod/ri.map | 2
+# one linkage group and eight threads: they share out its individuals, the bytes stay those of cp_with_phases
+cp_threads_8           | gentrax | clean cp.loc --method errorlod -j 8 -o out.loc --removed removed.tsv | gentrax_errorlod/cp.loc gentrax_errorlod/cp.map | 0
