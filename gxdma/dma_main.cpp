@@ -5,10 +5,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <iterator>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "gxdma/dma_glob.h"
