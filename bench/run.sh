@@ -2,11 +2,12 @@
 # The benchmark command: builds the project, makes the data, times gxdma and smooth beside cat, PLINK 1.9 and R/qtl, writes bench/RESULTS.md.
 #
 #   sh bench/run.sh [--large] [--genome] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
-#                   [--no-quality] [--no-profile] [--sizes "2000 20000"] [--out FILE]
+#                   [--no-quality] [--no-profile] [--no-wide] [--sizes "2000 20000"] [--out FILE]
 #
 # --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
 # gentrax clean on 10^6 loci x 500 individuals in 20 linkage groups (about 3 minutes and 8 GB of
-# disk more; by default the same rows run on 10^5 loci); --runs sets the
+# disk more; by default the same rows run on 10^5 loci); --no-wide leaves out smooth at 10^6
+# loci x 500 (about 2 minutes, 9 GB of disk while it runs); --runs sets the
 # timed runs of the fast jobs (default 5), --slow-runs those of the R/qtl jobs (default 3). Each
 # job first runs once under GNU time, which checks that it works and measures its peak memory;
 # then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
@@ -29,6 +30,7 @@ INSTALL=1
 PEERS=1
 QUALITY=1
 PROFILE=1
+WIDE=1
 JOBS=$(nproc 2>/dev/null || echo 2)
 THRESHOLDS="0.5 0.6 0.7 0.8 0.9 0.95 0.99"
 
@@ -48,9 +50,10 @@ while [ $# -gt 0 ]; do
     --no-peers) PEERS=0 ;;
     --no-quality) QUALITY=0 ;;
     --no-profile) PROFILE=0 ;;
+    --no-wide) WIDE=0 ;;
     --out) OUT=$2; shift ;;
     --sizes) SIZES_SET=$2; shift ;;
-    -h | --help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
     *) die "unknown option $1 (try --help)" ;;
   esac
   shift
@@ -276,6 +279,8 @@ bench_smoothing() {
   measure "dh.$n.cat" "$r" "$d" "" "cat dh.LOC > out/cat.txt"
   measure "dh.$n.smooth" "$r" "$d" ": > dh.SML" "$B/smooth dh 0.9"
   cp "$d/dh.PRO" "$d/out/full.PRO" 2>/dev/null
+  measure "dh.$n.smooth_1t" "$r" "$d" ": > dh.SML" "env GENTRAX_THREADS=1 $B/smooth dh 0.9"
+  if cmp -s "$d/dh.PRO" "$d/out/full.PRO"; then note "dh.$n.threads_same" "same"; else note "dh.$n.threads_same" "differs"; fi
   measure "dh.$n.smooth_fixed" "$r" "$d" ": > dh.SML" "$B/smooth-fixed-count dh 0.9"
   if cmp -s "$d/dh.PRO" "$d/out/full.PRO"; then note "dh.$n.fixed_same" "same"; else note "dh.$n.fixed_same" "differs"; fi
   measure "dh.$n.smooth_profile" "$r" "$d" "" "$B/smooth-profile-only dh 0.9"
@@ -309,6 +314,20 @@ bench_gxdma_large() {
   [ -f "$d/f2.dat" ] || gen --pop F2 --loci 1000000 --ind 100 --groups 10 --unmapped 0.01 --seed 17 --bare \
     --out "$d/f2" --formats dat
   measure "mem.gxdma" 1 "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
+}
+
+# smooth near its write limit: 10^6 loci x 500 DH individuals (a 640 MB input, 4 GB of output),
+# beside dd writing as many bytes to a file in the same folder.
+bench_smooth_wide() {
+  d=$DATA/dhw
+  mkdir -p "$d/out"
+  say "smoothing, 1000000 loci x 500 DH individuals, beside dd of its output bytes"
+  [ -f "$d/dh.LOC" ] || gen --pop DH --loci 1000000 --ind 500 --errors 0.01 --bare --seed 21 --out "$d/dh" --formats loc
+  measure "dhw.smooth" 3 "$d" ": > dh.SML" "$B/smooth dh 0.9"
+  bytes=$(($(stat -c %s "$d/dh.PRO" 2>/dev/null || echo 0) + $(stat -c %s "$d/Results.txt" 2>/dev/null || echo 0)))
+  note "dhw.bytes" "$bytes"
+  measure "dhw.dd" 3 "$d" "" "dd if=/dev/zero of=out/dd.bin bs=1048576 count=$((bytes / 1048576)) status=none"
+  rm -f "$d/out/dd.bin"
 }
 
 # Linear in individuals and the other population types, all at 20,000 loci.
@@ -830,6 +849,7 @@ report() {
     say "| **$n loci × 150** | | | | | | |"
     row "cat of smooth's input" "dh.$n.cat" "dh.$n.cat"
     row "smooth" "dh.$n.smooth" "dh.$n.cat"
+    row "smooth, GENTRAX_THREADS=1" "dh.$n.smooth_1t" "dh.$n.cat"
     row "smooth-fixed-count" "dh.$n.smooth_fixed" "dh.$n.cat"
     row "smooth-profile-only" "dh.$n.smooth_profile" "dh.$n.cat"
     row "cat of the one-line input" "dh.$n.cat1l" "dh.$n.cat1l"
@@ -839,12 +859,25 @@ report() {
     row "R/qtl script (read.cross + cleanGeno runs)" "dh.$n.rclean_script" "dh.$n.cat"
   done
   say ""
-  say "| loci | cleanGeno / smooth, per data point | cleanGeno / smooth-profile-only | gxdma's output = generated input | fixed-count output = full output |"
-  say "|---:|---:|---:|---|---|"
+  say "| loci | cleanGeno / smooth, per data point | cleanGeno / smooth-profile-only | gxdma's output = generated input | fixed-count output = full output | one thread = all |"
+  say "|---:|---:|---:|---|---|---|"
   for n in $SIZES; do
     cg=$(field "dh.$n.cleangeno" 2)
-    say "| $n | $(ratio "$cg" "$(field "dh.$n.smooth" 2)" "%.1f") | $(ratio "$cg" "$(field "dh.$n.smooth_profile" 2)" "%.1f") | $(noted "dh.$n.pipeline") | $(noted "dh.$n.fixed_same") |"
+    say "| $n | $(ratio "$cg" "$(field "dh.$n.smooth" 2)" "%.1f") | $(ratio "$cg" "$(field "dh.$n.smooth_profile" 2)" "%.1f") | $(noted "dh.$n.pipeline") | $(noted "dh.$n.fixed_same") | $(noted "dh.$n.threads_same") |"
   done
+  say ""
+  say "smooth uses GENTRAX_THREADS threads (default: the cores available; one reads, one writes,"
+  say "the others score); \"one thread = all\" compares the cleaned data of both runs."
+  say ""
+  say "### Near the write limit: 1000000 loci × 500 DH individuals"
+  say ""
+  say "smooth's input is $(mib "$(( $(stat -c %s "$DATA/dhw/dh.LOC" 2>/dev/null || echo 0) / 1024 ))") MiB; it writes $(noted dhw.bytes) bytes (cleaned data and"
+  say "scores). dd writes as many bytes from /dev/zero to a file in the same folder."
+  say ""
+  say "| job | median s | min–max s | runs | CPU s | peak MiB | × dd |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
+  row "dd of smooth's output bytes" "dhw.dd" "dhw.dd"
+  row "smooth" "dhw.smooth" "dhw.dd"
   say ""
   say "## Time linear in the data"
   say ""
@@ -918,7 +951,11 @@ report() {
   v=$(ratio "$(field dh.200000.smooth 2)" "$(field dh.20000.smooth 2)")
   say "| 200000 loci ≤ 12 × the time of 20000 (smooth) | $v | $(ratio "$(field dh.200000.smooth 7)" "$(field dh.20000.smooth 7)") | $(verdict "$v" 12 le) |"
   say "| 1000 individuals ≤ 12 × the time of 100 (gxdma, 20000 loci) | $lin_i | $(ratio "$(field ind.1000.gxdma 7)" "$(field ind.100.gxdma 7)") | $(verdict "$lin_i" 12 le) |"
-  say "| smooth ≥ 10 times faster per data point than cleanGeno (DH, 20000 × 150) | $sm times | | $(verdict "$sm" 10 ge) |"
+  say "| smooth ≥ 30 times faster per data point than cleanGeno (DH, 20000 × 150) | $sm times | | $(verdict "$sm" 30 ge) |"
+  v=$(ratio "$(field dhw.smooth 2)" "$(field dhw.dd 2)")
+  say "| smooth at 1000000 × 500 ≤ 3 × dd writing its output bytes | $v | | $(verdict "$v" 3 le) |"
+  v=$(field dhw.smooth 5)
+  say "| smooth's memory at 1000000 × 500 ≤ 64 MiB (window, ring of rows, texts in flight) | $(mib "$v") MiB | | $(verdict "${v:--}" 65536 le) |"
   say "| smooth's memory constant in the loci (peak from 2000 loci to the largest size) | $(mib "$s_small") → $(mib "$s_big") MiB ($s_grow KiB more) | | $(verdict "$s_grow" 1024 le) |"
   if [ "$QUALITY" = 1 ]; then
     say ""
@@ -1045,6 +1082,7 @@ CLEAN_SIZE=100000
 [ "$GENOME" = 1 ] && CLEAN_SIZE=1000000
 bench_clean "$CLEAN_SIZE"
 case " $SIZES " in *" 20000 "*) bench_views ;; esac
+[ "$WIDE" = 1 ] && bench_smooth_wide
 if [ "$QUALITY" = 1 ]; then
   quality dense 1000
   quality sparse 300

@@ -164,6 +164,14 @@ bool commit(output &o) {
   if (o.in_place || !o.closed) return true;
   o.closed = false;
   if (o.keep_fd >= 0 && !name_unnamed(o)) return fail(o);
+  // An existing target is exchanged with the new file, whose name then holds the old one, and
+  // that is removed: a plain rename over an existing file makes some file systems write the new
+  // file out at once (a guard against power failures, which this does not claim to survive).
+  if (o.keep_mode && ::renameat2(AT_FDCWD, o.temp.c_str(), AT_FDCWD, o.target.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(o.temp.c_str());
+    o.temp.clear();
+    return true;
+  }
   if (std::rename(o.temp.c_str(), o.target.c_str()) != 0) return fail(o);
   o.temp.clear();
   return true;

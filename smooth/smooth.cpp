@@ -9,7 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
+
+#include <sched.h>
 
 #include <sys/stat.h>
 
@@ -32,6 +39,14 @@ constexpr char usage_text[] =
     "Threshold is value between (advisably) 0.50 and 0.99\n";
 
 bool console_mid_line = false;  // dots written since the last line end
+
+// A failure met on a thread of the pipeline: carried to the thread that started it, which ends
+// the others before it reports.
+struct run_failure {
+  int number;
+  place where;
+};
+thread_local bool on_pipeline = false;
 std::vector<double> sum_a, sum_s;  // the two sums of every point of the centre slot
 std::string line;                  // the output line being built
 std::string header_text;           // the header lines read before the files are created
@@ -40,6 +55,15 @@ std::string header_text;           // the header lines read before the files are
 
 // --- run-time error report ---
 
+namespace {
+
+[[noreturn]] void fail(int number, place where) {
+  if (on_pipeline) throw run_failure{number, where};
+  runtime_error(number, where);
+}
+
+}  // namespace
+
 [[noreturn]] void runtime_error(int number, place where) {
   auto code = std::uint32_t(where);
   if (console_mid_line) std::fputs("\n", stdout);
@@ -47,8 +71,11 @@ std::string header_text;           // the header lines read before the files are
     o->f = nullptr;
     outfile::abandon(o->file);
   }
+  // the log keeps all that was appended before the failure; it is closed here, while its
+  // buffer still exists
+  if (log_out.f) std::fclose(log_out.f);
+  log_out.f = nullptr;
   std::printf("Runtime error %03d at %04X:%04X.\n", number, unsigned(code >> 16), unsigned(code & 0xFFFF));
-  // exit flushes the log, which keeps all that was appended before the failure
   std::exit(number);
 }
 
@@ -87,7 +114,7 @@ bool ieq(const std::string &a, const std::string &b) {
 bool refill() {
   if (input.ended) return false;
   size_t n = std::fread(input.buf.data(), 1, input.buf.size(), input.f);
-  if (n < input.buf.size() && std::ferror(input.f)) runtime_error(err_disk_read, place::read_input);
+  if (n < input.buf.size() && std::ferror(input.f)) fail(err_disk_read, place::read_input);
   if (n == 0) input.ended = true;
   // Ctrl-Z ends the input: nothing after it is ever read
   if (auto *z = static_cast<unsigned char *>(std::memchr(input.buf.data(), ctrl_z, n))) {
@@ -112,8 +139,17 @@ inline int next_char() {
 
 inline bool at_line_end(int c) { return c < 0 || c == '\r' || c == '\n'; }
 
+// The first line end in the buffer from the current position on, or the buffer's end.
+inline size_t line_end_in_buffer() {
+  const unsigned char *b = input.buf.data();
+  size_t i = input.pos;
+  while (i < input.len && b[i] != '\r' && b[i] != '\n') ++i;
+  return i;
+}
+
 // Readln: through the next LF, or a CR with the LF that follows it.
 void skip_rest_of_line() {
+  input.pos = line_end_in_buffer();
   for (;;) {
     int c = next_char();
     if (c < 0 || c == '\n') return;
@@ -137,6 +173,9 @@ void skip_chars(int n) {
 // At most width characters of the current line, the line end left unread.
 void read_text(std::string &s, int width) {
   s.clear();
+  size_t end = std::min(line_end_in_buffer(), input.pos + size_t(std::max(width, 0)));
+  s.append(reinterpret_cast<const char *>(input.buf.data()) + input.pos, end - input.pos);
+  input.pos = end;
   while (int(s.size()) < width) {
     int c = peek_char();
     if (at_line_end(c)) break;
@@ -174,10 +213,16 @@ void open_input(const std::string &name) {
   input.ended = false;
 }
 
+// glibc takes the size asked of setvbuf only together with a buffer of that size
+void give_buffer(out_file &o) {
+  o.buffer.resize(io_buffer_size);
+  std::setvbuf(o.f, o.buffer.data(), _IOFBF, o.buffer.size());
+}
+
 void create_output(out_file &o, const std::string &name, place open_at, place write_at, place close_at) {
   o.f = outfile::open(o.file, name);
   if (!o.f) runtime_error(open_error_number(errno, name), open_at);
-  std::setvbuf(o.f, nullptr, _IOFBF, io_buffer_size);
+  give_buffer(o);
   o.write_place = write_at;
   o.close_place = close_at;
 }
@@ -190,12 +235,13 @@ void open_log(const std::string &name) {
     runtime_error(open_error_number(ENOENT, actual), place::open_log);
   log_out.f = std::fopen(actual.c_str(), "ab");
   if (!log_out.f) runtime_error(open_error_number(errno, actual), place::open_log);
+  give_buffer(log_out);
   log_out.write_place = place::write_log;
   log_out.close_place = place::close_log;
 }
 
 void put(out_file &o, const char *s, size_t n) {
-  if (std::fwrite(s, 1, n, o.f) != n) runtime_error(err_disk_write, o.write_place);
+  if (std::fwrite(s, 1, n, o.f) != n) fail(err_disk_write, o.write_place);
 }
 
 void put_line(out_file &o, const std::string &s) {
@@ -320,10 +366,36 @@ void copy_header() {
 
 namespace {
 
+// The genotype lines of a record straight from the buffer, when all of them are in it: the
+// steps below without a test for the end at every character.
+bool read_genotypes_in_buffer(char *geno, int n) {
+  size_t most = 2 + size_t(n) + size_t(n) / 5 + 3 * (size_t(n) / 50) + 2;
+  if (input.len - input.pos < most) return false;
+  const unsigned char *p = input.buf.data() + input.pos + 2;
+  int j = 0;
+  for (; n - j >= 5; p += 5, j += 5) {
+    std::memcpy(geno + j, p, 5);
+    if (j + 5 == n) break;
+    if ((j + 5) % 50 == 0)
+      p += (p[5] == '\n' ? 1 : 2) + 2;
+    else
+      p += 1;
+  }
+  if (j + 5 == n) {
+    p += 5;
+  } else {
+    for (; j < n; ++j) geno[j] = char(*p++);
+  }
+  p += *p == '\n' ? 1 : 2;
+  input.pos = size_t(p - input.buf.data());
+  return true;
+}
+
 // Name line, two blanks of indentation, genotypes in groups of five and lines of fifty.
 void read_multi_line_record(std::string &name, char *geno) {
   read_text(name, variant.name_width);
   skip_rest_of_line();
+  if (read_genotypes_in_buffer(geno, window.nind)) return;
   skip_chars(2);
   for (int j = 1; j <= window.nind; ++j) {
     int c = next_char();
@@ -425,18 +497,26 @@ void clear_slot(int k) {
   std::fill_n(slot_chars(k), window.nind, variant.missing_char);  // nind may be 0: no memset on null
 }
 
+namespace {
+
+// The values of n characters; a character without a value takes the one in before. Written
+// with comparisons rather than a table look-up so that it runs on vectors.
+void values_of(const char *c, int n, const double *before, double *v) {
+  const char plus = variant.plus_char, minus = variant.minus_char, missing = variant.missing_char;
+  for (int j = 0; j < n; ++j) {
+    char ch = c[j];
+    double x = double(int(ch == plus) - int(ch == minus));
+    bool keep = ch != plus && ch != minus && ch != missing;
+    v[j] = keep ? before[j] : x;
+  }
+}
+
+}  // namespace
+
 // A character without a value leaves the value the slot held.
 void set_values(int k) {
-  const char *c = slot_chars(k);
   double *v = slot_values(k);
-  for (int j = 0; j < window.nind; ++j) {
-    if (c[j] == variant.plus_char)
-      v[j] = 1;
-    else if (c[j] == variant.minus_char)
-      v[j] = -1;
-    else if (c[j] == variant.missing_char)
-      v[j] = 0;
-  }
+  values_of(slot_chars(k), window.nind, v, v);
 }
 
 // Slot k takes slot k + 1 for k = 1..31; slot 32 keeps its content, so the row that falls
@@ -478,28 +558,45 @@ void score_centre() {
 
 namespace {
 
-// The six characters of "%6.2f" for a score well inside the field and not near a tie of the
-// rounding; false for any other value, which the library then formats.
-inline bool put_score_fast(char *p, double x) {
-  if (x == 0) {
-    std::memcpy(p, "  0.00", score_width);
-    return true;
+// The texts of the scores -1.00, -0.99, ..., 1.00 as "%6.2f" writes them.
+struct score_text_table {
+  char text[2 * 100 + 1][score_width];
+};
+
+constexpr score_text_table make_score_texts() {
+  score_text_table t{};
+  for (int cents = -100; cents <= 100; ++cents) {
+    char *p = t.text[cents + 100];
+    int units = (cents < 0 ? -cents : cents) / 100, rest = (cents < 0 ? -cents : cents) % 100;
+    p[0] = ' ';
+    p[1] = cents < 0 ? '-' : ' ';
+    p[2] = char('0' + units);
+    p[3] = '.';
+    p[4] = char('0' + rest / 10);
+    p[5] = char('0' + rest % 10);
   }
+  return t;
+}
+
+constexpr score_text_table score_texts = make_score_texts();
+static_assert(score_texts.text[0][1] == '-' && score_texts.text[0][2] == '1' && score_texts.text[200][2] == '1',
+              "the table runs from -1.00 to 1.00");
+
+// The six characters of "%6.2f" for a score from -1 to 1 not near a tie of the rounding;
+// false for any other value, which the library then formats.
+inline bool put_score_fast(char *p, double x) {
   double y = std::fabs(x) * 100;
-  if (!(y < 9999.5)) return false;
-  auto whole = std::int64_t(y);
-  double frac = y - double(whole);  // exact below 2^52
+  if (!(y < 100.5)) return false;
+  auto whole = int(y);
+  double frac = y - double(whole);  // exact
   // far from a tie, y and the exact value of the score round alike
   if (std::fabs(frac - 0.5) <= 1e-6) return false;
-  std::int64_t cents = whole + (frac > 0.5);
-  char *q = p + score_width;
-  *--q = char('0' + cents % 10);
-  *--q = char('0' + cents / 10 % 10);
-  *--q = '.';
-  std::int64_t units = cents / 100;
-  do *--q = char('0' + units % 10); while ((units /= 10) > 0);
-  if (x < 0) *--q = '-';
-  while (q > p) *--q = ' ';
+  int cents = whole + (frac > 0.5);
+  if (x < 0 && cents == 0) {
+    std::memcpy(p, " -0.00", score_width);  // a small negative score keeps its sign
+    return true;
+  }
+  std::memcpy(p, score_texts.text[100 + (x < 0 ? -cents : cents)], score_width);
   return true;
 }
 
@@ -517,32 +614,43 @@ void put_score(std::string &out, double x) {
 
 namespace {
 
-void write_clean_line() {
-  const int n = window.nind;
-  const char *c = slot_chars(centre_slot);
-  line.assign(slot_name(centre_slot));
-  size_t at = line.size();
-  line.resize(at + 2 * size_t(n));
-  char *p = &line[at];
+}  // namespace
+
+void format_clean_line(std::string &out, const std::string &name, const char *c, int n) {
+  out += name;
+  size_t at = out.size();
+  out.resize(at + 2 * size_t(n));
+  char *p = &out[at];
   for (int j = 0; j < n; ++j) {
     p[2 * j] = ' ';
     p[2 * j + 1] = c[j];
   }
+}
+
+void format_score_line(std::string &out, const std::string &name, const double *score, int n) {
+  out += name;
+  size_t at = out.size();
+  out.resize(at + score_width * size_t(n));
+  char *p = &out[at];
+  for (int j = 0; j < n; ++j, p += score_width) {
+    if (put_score_fast(p, score[j])) continue;
+    out.resize(size_t(p - out.data()));  // a wide text: the rest goes the slow way
+    for (; j < n; ++j) put_score(out, score[j]);
+    break;
+  }
+}
+
+namespace {
+
+void write_clean_line() {
+  line.clear();
+  format_clean_line(line, slot_name(centre_slot), slot_chars(centre_slot), window.nind);
   put_line(clean_out, line);
 }
 
 void write_score_line() {
-  const int n = window.nind;
-  line.assign(slot_name(centre_slot));
-  size_t at = line.size();
-  line.resize(at + score_width * size_t(n));
-  char *p = &line[at];
-  for (int j = 0; j < n; ++j, p += score_width) {
-    if (put_score_fast(p, scores[j])) continue;
-    line.resize(size_t(p - line.data()));  // a wide text: the rest goes the slow way
-    for (; j < n; ++j) put_score(line, scores[j]);
-    break;
-  }
+  line.clear();
+  format_score_line(line, slot_name(centre_slot), scores.data(), window.nind);
   put_line(score_out, line);
 }
 
@@ -576,7 +684,7 @@ void look_ahead(std::int64_t l) {
 
 }  // namespace
 
-void smooth_loci() {
+void smooth_loci_in_turn() {
   fill_window();
   for (std::int64_t l = 1; l <= nloc; ++l) {
     look_ahead(l);
@@ -586,6 +694,333 @@ void smooth_loci() {
     std::fputc('.', stdout);
     console_mid_line = true;
   }
+}
+
+// --- several threads ---
+//
+// One thread reads the records into a ring of rows, several score and format runs of loci
+// (each locus with its 15 neighbours on either side), and the calling thread writes the texts
+// in file order. The rows are those the window would hold: a record's values start from the
+// record before it, as slot 32 starts from a copy of slot 31, and rows that the window would
+// clear are cleared. So every locus gets the same texts as in turn, and a failure shows as it
+// would there: a record that cannot be read ends the run after the loci written before the
+// window reached it.
+
+int thread_count() {
+  const char *text = std::getenv("GENTRAX_THREADS");
+  if (text && *text) {
+    char *end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (*end == '\0' && n >= 1) return int(std::min(n, 1024L));
+  }
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+namespace {
+
+constexpr std::int64_t task_genotypes = 1 << 14;  // genotypes scored by one task, about
+constexpr std::int64_t most_task_loci = 4096;
+constexpr std::int64_t fill_rows = lookahead_slot - centre_slot;  // records read before the first locus
+
+// The texts of a run of loci, in the slot of the task that made them.
+struct task_texts {
+  std::int64_t task = -1;  // the task whose texts these are, -1 while none
+  bool done = false, short_of_memory = false;
+  std::string log, clean, scores;
+  std::vector<size_t> ends;  // per locus: ends of its log, clean and score texts
+  std::int64_t removals = 0;
+};
+
+class pipeline {
+ public:
+  pipeline(int n, std::int64_t loci, int workers) : n_(n), loci_(loci), workers_(workers) {
+    last_row_ = std::max(fill_rows, loci + reach);
+    batch_ = std::clamp<std::int64_t>(task_genotypes / std::max(n, 1), 1, most_task_loci);
+    slots_ = 2 * workers + 2;
+    ring_ = std::min((slots_ + 2) * batch_ + 2 * lookahead_slot, last_row_ + 1);
+    limit_ = loci_;
+  }
+
+  // The memory of the ring and the texts, as far as known before the run.
+  double bytes() const {
+    return double(ring_) * n_ * (1 + sizeof(double)) + double(slots_) * batch_ * n_ * (2 + score_width + 8);
+  }
+
+  // The run on several threads; false, with nothing read, when no threads could be had.
+  bool run() {
+    // every row is written before it is read
+    values_.reset(new double[size_t(ring_) * n_]);
+    chars_.reset(new char[size_t(ring_) * n_]);
+    names_.assign(size_t(ring_), std::string());
+    zero_row_.assign(size_t(n_), 0.0);
+    texts_.resize(size_t(slots_));
+    std::vector<std::thread> threads;
+    if (!start_threads(threads)) return false;
+    std::optional<run_failure> failure;
+    on_pipeline = true;
+    try {
+      write_tasks();
+    } catch (const run_failure &f) {
+      failure = f;
+    } catch (const std::bad_alloc &) {
+      failure = run_failure{err_heap_overflow, place::out_of_memory};
+    }
+    on_pipeline = false;
+    if (failure) stop();
+    for (auto &t : threads) t.join();
+    if (!failure && read_failure_) failure = read_failure_;
+    if (failure) runtime_error(failure->number, failure->where);
+    return true;
+  }
+
+ private:
+  int n_;
+  std::int64_t loci_, last_row_, batch_, slots_, ring_;
+  int workers_;
+  std::unique_ptr<double[]> values_;
+  std::unique_ptr<char[]> chars_;
+  std::vector<double> zero_row_;
+  std::vector<std::string> names_;
+  std::vector<task_texts> texts_;
+
+  std::mutex m_;
+  std::condition_variable rows_wanted_, work_ready_, texts_ready_;  // the reader, the scorers and the writer wait on these
+  std::int64_t rows_read_ = 0;     // rows 1..rows_read_ are in the ring
+  bool reader_done_ = false;
+  std::optional<run_failure> read_failure_;
+  std::int64_t limit_;             // loci that can be written: all, or those before a failed read
+  std::int64_t written_ = 0;       // loci written
+  std::int64_t tasks_written_ = 0;
+  std::int64_t next_task_ = 0;     // the next task a scoring thread takes
+  bool stopped_ = false;           // a failure: every thread ends
+
+  // The scoring threads first, as many as can be had, then the reader.
+  bool start_threads(std::vector<std::thread> &threads) {
+    try {
+      for (int w = 0; w < workers_; ++w) threads.emplace_back([this] { score_tasks(); });
+    } catch (const std::system_error &) {
+    }
+    if (!threads.empty()) {
+      try {
+        threads.emplace_back([this] { read_rows(); });
+        return true;
+      } catch (const std::system_error &) {
+      }
+    }
+    stop();
+    for (auto &t : threads) t.join();
+    return false;
+  }
+
+  void notify_everyone() {
+    rows_wanted_.notify_all();
+    work_ready_.notify_all();
+    texts_ready_.notify_all();
+  }
+
+  void stop() {
+    std::lock_guard<std::mutex> lock(m_);
+    stopped_ = true;
+    notify_everyone();
+  }
+
+  double *row_values(std::int64_t r) { return values_.get() + size_t(r % ring_) * n_; }
+  char *row_chars(std::int64_t r) { return chars_.get() + size_t(r % ring_) * n_; }
+  std::string &row_name(std::int64_t r) { return names_[size_t(r % ring_)]; }
+  const double *neighbour(std::int64_t r) { return r < 1 ? zero_row_.data() : row_values(r); }
+
+  std::int64_t task_first(std::int64_t t) const { return t * batch_ + 1; }
+  std::int64_t task_last(std::int64_t t) const { return std::min(loci_, (t + 1) * batch_); }
+
+  // --- the reading thread ---
+
+  // Row r as the window would take it: the record read, or a cleared row.
+  void read_row(std::int64_t r) {
+    bool wanted = r <= fill_rows || r <= loci_;
+    double *v = row_values(r);
+    if (wanted && !(variant.tests_end && input_ended())) {
+      char *c = row_chars(r);
+      if (variant.one_line_records)
+        read_one_line_record(row_name(r), c);
+      else
+        read_multi_line_record(row_name(r), c);
+      values_of(c, n_, r > fill_rows + 1 ? row_values(r - 1) : zero_row_.data(), v);
+    } else {
+      row_name(r).clear();
+      std::fill_n(row_chars(r), n_, variant.missing_char);
+      std::fill_n(v, n_, 0.0);
+    }
+  }
+
+  void read_rows() {
+    on_pipeline = true;
+    std::int64_t r = 1;
+    try {
+      while (r <= last_row_) {
+        std::int64_t upto;
+        {
+          // a row may be overwritten once every locus that has it as a neighbour is written
+          std::unique_lock<std::mutex> lock(m_);
+          std::int64_t free_upto = std::max(ring_, written_ + ring_ - reach);
+          rows_wanted_.wait(lock, [&] {
+            free_upto = std::max(ring_, written_ + ring_ - reach);
+            return stopped_ || r <= free_upto;
+          });
+          if (stopped_) return;
+          upto = std::min({last_row_, free_upto, r + batch_ - 1});
+        }
+        for (; r <= upto; ++r) read_row(r);
+        std::lock_guard<std::mutex> lock(m_);
+        rows_read_ = r - 1;
+        work_ready_.notify_one();
+      }
+      std::lock_guard<std::mutex> lock(m_);
+      reader_done_ = true;
+      notify_everyone();
+    } catch (const run_failure &f) {
+      end_reading_at(r, f);
+    } catch (const std::bad_alloc &) {
+      end_reading_at(r, run_failure{err_heap_overflow, place::out_of_memory});
+    }
+  }
+
+  // Row r failed: in turn, the loci before the one whose look-ahead reads it were written.
+  void end_reading_at(std::int64_t r, const run_failure &f) {
+    std::lock_guard<std::mutex> lock(m_);
+    read_failure_ = f;
+    limit_ = std::clamp<std::int64_t>(r - fill_rows - 1, 0, loci_);
+    reader_done_ = true;
+    notify_everyone();
+  }
+
+  // --- the scoring threads ---
+
+  void score_tasks() {
+    on_pipeline = true;
+    std::vector<double> a(static_cast<size_t>(n_)), s(static_cast<size_t>(n_)), score(static_cast<size_t>(n_));
+    for (;;) {
+      std::int64_t t, last;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        work_ready_.wait(lock, [&] { return no_more_tasks() || task_ready(); });
+        if (no_more_tasks()) {
+          work_ready_.notify_one();  // the next scorer ends as well
+          return;
+        }
+        t = next_task_++;
+        last = std::min(task_last(t), limit_);
+        if (no_more_tasks() || task_ready()) work_ready_.notify_one();
+      }
+      task_texts &out = texts_[size_t(t % slots_)];
+      try {
+        score_task(t, last, out, a.data(), s.data(), score.data());
+      } catch (const std::bad_alloc &) {
+        out.short_of_memory = true;
+      }
+      std::lock_guard<std::mutex> lock(m_);
+      out.task = t;
+      out.done = true;
+      texts_ready_.notify_one();
+    }
+  }
+
+  // Under the lock: whether the scorers are done, and whether the next task can be taken (its
+  // slot free, the rows it needs read).
+  bool no_more_tasks() const { return stopped_ || task_first(next_task_) > limit_; }
+  bool task_ready() const {
+    std::int64_t need = std::min(task_last(next_task_) + fill_rows, last_row_);
+    return next_task_ < tasks_written_ + slots_ && (rows_read_ >= need || reader_done_);
+  }
+
+  void score_task(std::int64_t t, std::int64_t last, task_texts &out, double *a, double *s, double *score) {
+    out.log.clear();
+    out.clean.clear();
+    out.scores.clear();
+    out.ends.clear();
+    out.removals = 0;
+    for (std::int64_t l = task_first(t); l <= last; ++l) {
+      const double *rows[2 * reach + 1];
+      for (int d = -reach; d <= reach; ++d) rows[reach + d] = neighbour(l + d);
+      nbscore::score_points(nbscore::value_rows{rows}, n_, a, s, score);
+      const std::string &name = row_name(l);
+      char *c = row_chars(l);
+      for (int j = 0; j < n_; ++j) {
+        if (!(score[j] < -threshold)) continue;
+        c[j] = variant.missing_char;
+        ++out.removals;
+        if (variant.writes_log) {
+          out.log += name;
+          out.log += std::to_string(j + 1);
+          out.log += "\r\n";
+        }
+      }
+      format_clean_line(out.clean, name, c, n_);
+      out.clean += "\r\n";
+      if (variant.writes_scores) {
+        format_score_line(out.scores, name, score, n_);
+        out.scores += "\r\n";
+      }
+      out.ends.insert(out.ends.end(), {out.log.size(), out.clean.size(), out.scores.size()});
+    }
+  }
+
+  // --- the writing thread ---
+
+  void write_tasks() {
+    on_pipeline = true;
+    for (std::int64_t t = 0;; ++t) {
+      task_texts *out;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        task_texts &slot = texts_[size_t(t % slots_)];
+        texts_ready_.wait(lock, [&] {
+          return stopped_ || (slot.done && slot.task == t) || (reader_done_ && task_first(t) > limit_);
+        });
+        if (stopped_ || !(slot.done && slot.task == t)) return;
+        out = &slot;
+      }
+      if (out->short_of_memory) throw run_failure{err_heap_overflow, place::out_of_memory};
+      write_texts(*out);
+      std::lock_guard<std::mutex> lock(m_);
+      written_ += std::int64_t(out->ends.size() / 3);
+      ++tasks_written_;
+      out->done = false;
+      out->task = -1;
+      rows_wanted_.notify_one();
+      work_ready_.notify_one();
+    }
+  }
+
+  void write_texts(const task_texts &out) {
+    size_t log_at = 0, clean_at = 0, scores_at = 0;
+    for (size_t i = 0; i < out.ends.size(); i += 3) {
+      if (out.ends[i] > log_at) put(log_out, out.log.data() + log_at, out.ends[i] - log_at);
+      put(clean_out, out.clean.data() + clean_at, out.ends[i + 1] - clean_at);
+      if (variant.writes_scores) put(score_out, out.scores.data() + scores_at, out.ends[i + 2] - scores_at);
+      log_at = out.ends[i];
+      clean_at = out.ends[i + 1];
+      scores_at = out.ends[i + 2];
+      std::fputc('.', stdout);
+      console_mid_line = true;
+    }
+    removal_count += out.removals;
+  }
+};
+
+}  // namespace
+
+void smooth_loci() {
+  int threads = thread_count();
+  if (threads > 1) {
+    // reading and writing have a thread each; the others score
+    int n = nind > 0 ? int(nind) : 0;
+    pipeline p(n, std::max<std::int64_t>(nloc, 0), std::max(1, threads - 2));
+    window.nind = n;
+    if (can_allocate(p.bytes()) && p.run()) return;
+  }
+  smooth_loci_in_turn();
 }
 
 int run(int argc, char **argv) {

@@ -115,6 +115,7 @@ struct in_file {
 struct out_file {
   std::FILE *f = nullptr;
   outfile::output file;
+  std::vector<char> buffer;  // the stream's buffer
   place write_place = place::write_clean;
   place close_place = place::close_clean;
 };
@@ -181,10 +182,19 @@ void shift_window();
 void score_points(double *score);
 void score_centre();  // score_points and the removal rule
 void write_locus_lines();
+// All loci: on several threads (one reads, several score and format, one writes, in file
+// order) when GENTRAX_THREADS or the cores available allow more than one, else in turn.
+// Every thread count writes the same bytes.
 void smooth_loci();
+void smooth_loci_in_turn();
+int thread_count();  // GENTRAX_THREADS when a positive number, else the cores available
 
 // Appends x as "%6.2f" would, except that a zero of either sign is "  0.00".
 void put_score(std::string &out, double x);
+// Append a locus line without its line end: the name, then each genotype after a blank, or
+// each score in a field of six.
+void format_clean_line(std::string &out, const std::string &name, const char *c, int n);
+void format_score_line(std::string &out, const std::string &name, const double *score, int n);
 
 int run(int argc, char **argv);
 int main_run(int argc, char **argv);  // run, with a failed allocation reported as error 203
