@@ -200,7 +200,8 @@ bool read_instruction(cross &c, header_values &h, std::string_view line, const s
 
 class record_reader {
  public:
-  record_reader(cross &c, const std::string &file) : c_(c), file_(file), two_(c.two_letter()) {
+  record_reader(cross &c, const std::string &file, std::size_t loci) : c_(c), file_(file), two_(c.two_letter()) {
+    names_.reserve(loci);  // the nloc of the header: no rehashing on the way
     for (int ch = 0; ch < 256; ++ch) one_letter_[ch] = genotype_code(false, std::string(1, char(ch)));
   }
 
@@ -324,7 +325,7 @@ cross read_loc(line_reader &in) {
   read_ids(c, file);
   c.loci.reserve(h.loci);
   c.geno.reserve(h.loci * c.nind);
-  record_reader rec(c, file);
+  record_reader rec(c, file, h.loci);
   rec.start(line, lineno, pending);
   auto short_record = [&](const locus &l) {
     fail(file, l.line, "locus \"" + l.name + "\" has " + std::to_string(rec.have()) + " genotypes, " +
