@@ -49,10 +49,12 @@ class judge {
     const std::size_t n = c_.nind;
     const bool smooth = o_.method == clean_method::smooth;
     value_.resize((p.to - p.from) * n);
-    if (smooth)
+    if (smooth) {
       score_loci(c_, v_, g, p.from, p.to, rows_, sum_, value_.data());
-    else
+    } else {
+      std::fill(value_.begin(), value_.end(), NAN);  // a point the model leaves out is not judged
       errorlod_group(c_, g, o_.lod, value_.data());
+    }
     const auto &limits = smooth ? summary_thresholds : summary_lods;
     const double limit = smooth ? o_.threshold : o_.lod.lod;
     const double low = std::min(limit, *std::min_element(limits.begin(), limits.end()));

@@ -171,9 +171,9 @@ class checker {
     const bool two = c_.two_letter();
     std::size_t groups = 0;
     for (const group &g : c_.groups) groups += smoothed(g);
-    std::fprintf(to, "%s: population type %s (%s), %zu individuals, %zu loci in %zu linkage group%s\n",
+    std::fprintf(to, "%s: population type %s (%s), %zu individual%s, %zu %s in %zu linkage group%s\n",
                  file_.c_str(), pop_text(c_.type, c_.generation).c_str(), pop_info(c_.type).about, c_.nind,
-                 c_.nloc(), groups, groups == 1 ? "" : "s");
+                 c_.nind == 1 ? "" : "s", c_.nloc(), c_.nloc() == 1 ? "locus" : "loci", groups, groups == 1 ? "" : "s");
     if (c_.nind > smooth_most_individuals)
       std::fprintf(to, "note: %zu individuals, more than the %zu that smooth is documented for\n", c_.nind,
                    smooth_most_individuals);

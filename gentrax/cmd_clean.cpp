@@ -146,7 +146,7 @@ int cmd_clean(int argc, char **argv) {
   clean_result r = judge_cross(c, v, o, [&](const std::string &rows) { scores->write(rows); });
   progress("writing " + out);
   apply_removals(c, r.removed);
-  write_loc(cleaned, c);
+  write_loc(cleaned, c, o.threads);
   if (removed) write_removal_table(*removed, c, r.removed, o.method == clean_method::errorlod);
   if (scores) scores->commit();
   if (removed) removed->commit();

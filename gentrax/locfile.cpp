@@ -1,9 +1,13 @@
 // Reader and writer of the locus genotype file in the ordinary layout.
 #include "gentrax/locfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "gentrax/error.h"
@@ -196,7 +200,8 @@ bool read_instruction(cross &c, header_values &h, std::string_view line, const s
 
 class record_reader {
  public:
-  record_reader(cross &c, const std::string &file) : c_(c), file_(file), two_(c.two_letter()) {
+  record_reader(cross &c, const std::string &file, std::size_t loci) : c_(c), file_(file), two_(c.two_letter()) {
+    names_.reserve(loci);  // the nloc of the header: no rehashing on the way
     for (int ch = 0; ch < 256; ++ch) one_letter_[ch] = genotype_code(false, std::string(1, char(ch)));
   }
 
@@ -320,7 +325,7 @@ cross read_loc(line_reader &in) {
   read_ids(c, file);
   c.loci.reserve(h.loci);
   c.geno.reserve(h.loci * c.nind);
-  record_reader rec(c, file);
+  record_reader rec(c, file, h.loci);
   rec.start(line, lineno, pending);
   auto short_record = [&](const locus &l) {
     fail(file, l.line, "locus \"" + l.name + "\" has " + std::to_string(rec.have()) + " genotypes, " +
@@ -416,19 +421,56 @@ void put_top(std::string &o, const cross &c) {
 }
 
 // The whole file through `flush`, which takes the text made so far (about a megabyte at a time).
+// The records of loci [first, ...) in chunks of `chunk` loci, texts[k] the k-th chunk, made on
+// `threads` threads.
+void put_chunks(const cross &c, std::size_t first, std::size_t chunk, std::vector<std::string> &texts,
+                unsigned threads) {
+  std::exception_ptr failure;
+  std::mutex m;
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      try {
+        for (std::size_t k = t; k < texts.size(); k += threads) {
+          texts[k].clear();
+          const std::size_t from = std::min(c.nloc(), first + k * chunk), to = std::min(c.nloc(), from + chunk);
+          for (std::size_t l = from; l < to; ++l) put_record(texts[k], c, l);
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(m);
+        failure = std::current_exception();
+      }
+    });
+  for (std::thread &th : pool) th.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 template <class Flush>
-void emit(const cross &c, Flush flush) {
+void emit(const cross &c, Flush flush, unsigned threads = 1) {
   std::string o;
   put_top(o, c);
   o.append("name = ").append(c.popname).push_back('\n');
   o.append("popt = ").append(pop_text(c.type, c.generation)).push_back('\n');
   o.append("nloc = ").append(std::to_string(c.nloc())).push_back('\n');
   o.append("nind = ").append(std::to_string(c.nind)).push_back('\n');
-  for (std::size_t l = 0; l < c.nloc(); ++l) {
-    put_record(o, c, l);
-    if (o.size() > (1u << 20)) {
-      flush(o);
-      o.clear();
+  constexpr std::size_t chunk = 2048;  // loci whose records one thread makes at a time
+  if (threads > 1 && c.nloc() > chunk) {
+    // the records in file order, two chunks per thread made at once
+    flush(o);
+    o.clear();
+    std::vector<std::string> texts(2 * std::size_t(threads));
+    for (std::size_t first = 0; first < c.nloc(); first += texts.size() * chunk) {
+      put_chunks(c, first, chunk, texts, threads);
+      for (const std::string &t : texts)
+        if (!t.empty()) flush(t);
+    }
+  } else {
+    for (std::size_t l = 0; l < c.nloc(); ++l) {
+      put_record(o, c, l);
+      if (o.size() > (1u << 20)) {
+        flush(o);
+        o.clear();
+      }
     }
   }
   for (const std::string &t : c.tail) o.append(t).push_back('\n');
@@ -437,8 +479,8 @@ void emit(const cross &c, Flush flush) {
 
 }  // namespace
 
-void write_loc(output_file &out, const cross &c) {
-  emit(c, [&](const std::string &o) { out.write(o); });
+void write_loc(output_file &out, const cross &c, unsigned threads) {
+  emit(c, [&](const std::string &o) { out.write(o); }, threads);
 }
 
 std::string loc_text(const cross &c) {

@@ -15,7 +15,8 @@ cross read_loc(line_reader &in);
 
 // Writes the cross in gxdma's layout: the top comment lines (the ID block renewed when the
 // individuals changed), the four instructions, and every record with the lines before it.
-void write_loc(output_file &out, const cross &c);
+// With threads > 1 the records of a large cross are made on that many threads (the same bytes).
+void write_loc(output_file &out, const cross &c, unsigned threads = 1);
 // The same into a string (tests, small files).
 std::string loc_text(const cross &c);
 
