@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
@@ -296,10 +297,9 @@ int export_vcf(const vcf_options &o) {
   bgzf_text z(f);
   auto put = [&](const std::string &s) { gz ? z.write(s) : f.write(s); };
   std::string h = "##fileformat=VCFv4.2\n##source=gentrax export vcf " + o.input + "\n";
-  std::vector<std::string> contigs;
+  std::unordered_set<std::string> contigs;  // in the order they first come (assemblies have many)
   for (const name_row *r : written)
-    if (std::find(contigs.begin(), contigs.end(), r->chrom) == contigs.end()) contigs.push_back(r->chrom);
-  for (const std::string &ch : contigs) h += "##contig=<ID=" + ch + ">\n";
+    if (contigs.insert(r->chrom).second) h += "##contig=<ID=" + r->chrom + ">\n";
   h += "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
   for (std::size_t j = 0; j < c.nind; ++j) h += "\t" + c.id(j);
   h += "\n";
