@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
@@ -57,6 +58,13 @@ std::string strip_extension(const std::string &path) {
 std::string lower(std::string s) {
   for (char &ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
   return s;
+}
+
+// A backcross to the B parent, as gxdma decides it: the first "a" or "b" of the file is a "b".
+bool backcross_to_b(const cross &c) {
+  for (std::uint8_t g : c.geno)
+    if (g == g_a || g == g_b) return g == g_b;
+  return false;
 }
 
 // A file named in the data file's comment lines, found beside the input or as named; "" if none.
@@ -161,6 +169,8 @@ void phenotypes(const cross &c, const std::string &file, rqtl_out &t, long &unma
 int export_rqtl(const rqtl_options &o) {
   cross c = read_loc(o.input);
   const rqtl_type_rec &type = rqtl_type(c.type);
+  std::vector<const char *> codes(type.codes, type.codes + 6);
+  if (c.type == pop::BC1 && backcross_to_b(c)) codes = {"-", "H", "A", "-", "-", "-"};  // R/qtl's AA is the recurrent parent's
   if (!type.cross)
     fail(o.input, 0, "R/qtl has no cross type for a population of type " + pop_text(c.type, c.generation));
   const bool csvr = o.format == "csvr";
@@ -190,12 +200,12 @@ int export_rqtl(const rqtl_options &o) {
     const std::uint8_t *row = c.row(l);
     for (std::size_t j = 0; j < c.nind; ++j) {
       std::uint8_t g = row[j];
-      dropped += g != g_missing1 && (g > g_missing1 || std::string_view(type.codes[g]) == "-");
+      dropped += g != g_missing1 && (g > g_missing1 || std::string_view(codes[g]) == "-");
     }
   }
   t.genotype = [&](std::size_t l, std::size_t j) -> std::string_view {
     std::uint8_t g = c.row(l)[j];
-    return g <= g_missing1 ? type.codes[g] : "-";
+    return g <= g_missing1 ? codes[g] : "-";
   };
   output_file f(out);
   write_rqtl(f, t, csvr);
@@ -296,10 +306,9 @@ int export_vcf(const vcf_options &o) {
   bgzf_text z(f);
   auto put = [&](const std::string &s) { gz ? z.write(s) : f.write(s); };
   std::string h = "##fileformat=VCFv4.2\n##source=gentrax export vcf " + o.input + "\n";
-  std::vector<std::string> contigs;
+  std::unordered_set<std::string> contigs;  // in the order they first come (assemblies have many)
   for (const name_row *r : written)
-    if (std::find(contigs.begin(), contigs.end(), r->chrom) == contigs.end()) contigs.push_back(r->chrom);
-  for (const std::string &ch : contigs) h += "##contig=<ID=" + ch + ">\n";
+    if (contigs.insert(r->chrom).second) h += "##contig=<ID=" + r->chrom + ">\n";
   h += "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
   for (std::size_t j = 0; j < c.nind; ++j) h += "\t" + c.id(j);
   h += "\n";

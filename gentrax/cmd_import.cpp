@@ -292,33 +292,19 @@ int import_rqtl(const rqtl_options &o) {
   if (codes.size() != 5) throw usage_error("--genotypes takes five codes: AA,AB,BB,not BB,not AA (default A,H,B,D,C)");
   std::string format = o.format;
   if (format.empty()) format = o.input.size() > 5 && o.input.compare(o.input.size() - 5, 5, ".csvr") == 0 ? "csvr" : "csv";
-  rqtl_table t = read_rqtl(o.input, format == "csvr");
+  rqtl_table t = read_rqtl(o.input, format == "csvr", codes);
   const std::string prefix = o.out.empty() ? strip_extension(o.input, {".csvr", ".csv"}) : o.out;
   if (prefix == "-") throw usage_error("an R/qtl file from standard input needs -o OUT");
   outputs files(prefix);
   const std::size_t nind = t.ids.size();
   import_builder b(nind);
-  std::vector<std::uint8_t> row(nind);
-  // our codes of R/qtl's AA, AB, BB, not BB, not AA
-  const std::uint8_t ours[5] = {g_a, g_h, g_b, g_d, g_c};
   long renamed = 0;
-  for (const rqtl_marker &mk : t.markers) {
-    for (std::size_t j = 0; j < nind; ++j) {
-      const std::string &g = mk.genotypes[j];
-      std::uint8_t code = g_missing1;
-      if (!(g.empty() || g == "-" || g == "NA")) {
-        auto it = std::find(codes.begin(), codes.end(), g);
-        if (it == codes.end())
-          fail(o.input, t.line(mk, j), "genotype \"" + g + "\" of marker \"" + mk.name + "\", individual " + t.ids[j] +
-                                           " is none of " + o.genotypes + ", - or NA");
-        code = ours[it - codes.begin()];
-      }
-      row[j] = code;
-    }
+  for (std::size_t m = 0; m < t.markers.size(); ++m) {
+    const rqtl_marker &mk = t.markers[m];
     double pos = mk.pos.empty() ? double(b.size()) : std::strtod(mk.pos.c_str(), nullptr);
     name_row info{"", mk.chrom, mk.pos.empty() ? "." : mk.pos, mk.name, ".", ".", "."};
     std::string dup;
-    std::string name = b.add(mk.name, info, pos, "", row.data(), o.input + ":" + std::to_string(mk.line), dup);
+    std::string name = b.add(mk.name, info, pos, "", t.geno.data() + m * nind, o.input + ":" + std::to_string(mk.line), dup);
     if (!dup.empty()) fail(o.input, mk.line, "marker " + dup);
     renamed += name != mk.name;
   }

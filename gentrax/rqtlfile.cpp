@@ -1,9 +1,11 @@
 // Reader and writer of R/qtl's csv and csvr tables and of the phenotype file of an import.
 #include "gentrax/rqtlfile.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "gentrax/error.h"
+#include "gentrax/model.h"
 
 namespace gx {
 
@@ -84,59 +86,150 @@ std::vector<std::string> csv_fields(const std::string &line) {
   return f;
 }
 
-rqtl_table read_rqtl(const std::string &path, bool csvr) {
-  csv_rows in = read_rows(path);
-  rqtl_table t;
-  t.csvr = csvr;
-  // csvr is the transpose of csv: make both the csv layout, with the line of each cell's source
-  std::vector<std::vector<std::string>> rows;
-  if (!csvr) {
-    rows = in.rows;
-  } else {
-    std::size_t ncol = in.rows.front().size();
-    rows.assign(ncol, std::vector<std::string>(in.rows.size()));
-    for (std::size_t r = 0; r < in.rows.size(); ++r)
-      for (std::size_t k = 0; k < ncol; ++k) rows[k][r] = in.rows[r][k];
+namespace {
+
+// The genotype codes of one file: R/qtl's five (AA, AB, BB, not BB, not AA) as ours.
+class code_reader {
+ public:
+  code_reader(const std::string &path, const std::vector<std::string> &codes) : path_(path), codes_(codes) {
+    for (const std::string &c : codes) list_ += (list_.empty() ? "" : ",") + c;
   }
-  if (rows.size() < 3) fail(path, 0, csvr ? "needs the name, chromosome and individual columns" : "needs the name and chromosome rows and individuals");
-  const std::vector<std::string> &names = rows[0], &chroms = rows[1];
-  std::size_t nphe = 0;
-  while (nphe < chroms.size() && chroms[nphe].empty()) ++nphe;
-  if (nphe == 0) fail(path, csvr ? in.lines[0] : in.lines[1], "no phenotype column (the chromosome of the first column must be empty)");
-  for (std::size_t k = nphe; k < chroms.size(); ++k)
-    if (chroms[k].empty())
-      fail(path, csvr ? in.lines[k] : in.lines[1], "marker \"" + names[k] + "\" has no chromosome");
-  bool positions = true;
-  for (std::size_t k = 0; k < nphe; ++k) positions = positions && rows[2][k].empty();
-  t.positions = positions;
-  std::size_t first = positions ? 3 : 2;
-  if (rows.size() <= first) fail(path, 0, "holds no individual");
-  t.pheno_names.assign(names.begin(), names.begin() + std::ptrdiff_t(nphe));
-  for (std::size_t k = 0; k < nphe; ++k)
+  std::uint8_t operator()(const std::string &g, long line, const std::string &marker, const std::string &id) const {
+    if (g.empty() || g == "-" || g == "NA") return g_missing1;
+    static constexpr std::uint8_t ours[5] = {g_a, g_h, g_b, g_d, g_c};
+    for (std::size_t k = 0; k < codes_.size() && k < 5; ++k)
+      if (g == codes_[k]) return ours[k];
+    fail(path_, line, "genotype \"" + g + "\" of marker \"" + marker + "\", individual " + id + " is none of " + list_ +
+                          ", - or NA");
+  }
+
+ private:
+  const std::string &path_;
+  const std::vector<std::string> &codes_;
+  std::string list_;
+};
+
+// The phenotype columns: those whose chromosome field is empty, before the first marker.
+std::size_t phenotype_count(const std::vector<std::string> &chroms, const std::string &path, long line) {
+  std::size_t n = 0;
+  while (n < chroms.size() && chroms[n].empty()) ++n;
+  if (n == 0) fail(path, line, "no phenotype column (the chromosome of the first column must be empty)");
+  return n;
+}
+
+void check_position(const rqtl_marker &m, const std::string &path, long line) {
+  char *end = nullptr;
+  std::strtod(m.pos.c_str(), &end);
+  if (m.pos.empty() || *end != '\0')
+    fail(path, line, "position \"" + m.pos + "\" of marker \"" + m.name + "\" is no number");
+}
+
+void find_ids(rqtl_table &t) {
+  for (std::size_t k = 0; k < t.pheno_names.size(); ++k)
     if (is_id(t.pheno_names[k]) && t.id_column < 0) t.id_column = int(k);
-  for (std::size_t k = nphe; k < names.size(); ++k) {
-    rqtl_marker m;
-    m.name = names[k];
-    m.chrom = chroms[k];
-    m.line = csvr ? in.lines[k] : in.lines[0];
-    if (positions) {
-      m.pos = rows[2][k];
-      char *end = nullptr;
-      std::strtod(m.pos.c_str(), &end);
-      if (m.pos.empty() || *end != '\0')
-        fail(path, csvr ? in.lines[k] : in.lines[2], "position \"" + m.pos + "\" of marker \"" + m.name + "\" is no number");
+}
+
+// csv: a row per individual; the genotypes are coded as they come and turned marker-major at the end.
+void read_csv_rows(line_reader &in, rqtl_table &t, const code_reader &code) {
+  const std::string &path = in.name();
+  std::string line;
+  std::vector<std::string> names;
+  std::vector<std::uint8_t> by_ind;
+  std::size_t nfield = 0, nphe = 0, row = 0;
+  while (in.next(line)) {
+    if (trimmed(line).empty()) continue;
+    std::vector<std::string> f = csv_fields(line);
+    if (++row == 1) nfield = f.size();
+    if (f.size() != nfield)
+      fail(path, in.line_number(), std::to_string(f.size()) + " fields where the first row has " + std::to_string(nfield));
+    if (row == 1) {
+      names = f;
+      continue;
     }
+    if (row == 2) {  // the chromosomes, empty for the phenotypes
+      nphe = phenotype_count(f, path, in.line_number());
+      t.pheno_names.assign(names.begin(), names.begin() + std::ptrdiff_t(nphe));
+      find_ids(t);
+      for (std::size_t k = nphe; k < nfield; ++k) {
+        if (f[k].empty()) fail(path, in.line_number(), "marker \"" + names[k] + "\" has no chromosome");
+        t.markers.push_back({names[k], f[k], "", in.line_number() - 1});
+      }
+      continue;
+    }
+    // the third row holds the positions when its phenotype fields are empty
+    if (row == 3 && std::all_of(f.begin(), f.begin() + std::ptrdiff_t(nphe), [](const std::string &x) { return x.empty(); })) {
+      t.positions = true;
+      for (std::size_t k = nphe; k < nfield; ++k) {
+        t.markers[k - nphe].pos = f[k];
+        check_position(t.markers[k - nphe], path, in.line_number());
+      }
+      continue;
+    }
+    std::size_t j = t.pheno.size();
+    t.pheno.emplace_back(f.begin(), f.begin() + std::ptrdiff_t(nphe));
+    t.ids.push_back(t.id_column >= 0 ? f[std::size_t(t.id_column)] : std::to_string(j + 1));
+    if (t.ids.back().empty()) fail(path, in.line_number(), "individual " + std::to_string(j + 1) + " has no ID");
+    for (std::size_t k = nphe; k < nfield; ++k)
+      by_ind.push_back(code(f[k], in.line_number(), t.markers[k - nphe].name, t.ids.back()));
+  }
+  if (row < 2) fail(path, 0, "needs the name and chromosome rows and individuals");
+  const std::size_t nm = t.markers.size(), nind = t.ids.size();
+  t.geno.resize(nm * nind);
+  for (std::size_t j = 0; j < nind; ++j)
+    for (std::size_t m = 0; m < nm; ++m) t.geno[m * nind + j] = by_ind[j * nm + m];
+}
+
+// csvr: a row per phenotype, then a row per marker; the individuals are the columns.
+void read_csvr_rows(line_reader &in, rqtl_table &t, const code_reader &code) {
+  const std::string &path = in.name();
+  std::string line;
+  std::size_t nfield = 0, first = 0;
+  while (in.next(line)) {
+    if (trimmed(line).empty()) continue;
+    std::vector<std::string> f = csv_fields(line);
+    if (nfield == 0) {
+      nfield = f.size();
+      if (nfield < 3 || !f[1].empty()) fail(path, in.line_number(), "no phenotype row (its chromosome must be empty)");
+      t.positions = f[2].empty();
+      first = t.positions ? 3 : 2;
+      if (nfield <= first) fail(path, in.line_number(), "holds no individual");
+    }
+    if (f.size() != nfield)
+      fail(path, in.line_number(), std::to_string(f.size()) + " fields where the first row has " + std::to_string(nfield));
+    if (f[1].empty()) {  // a phenotype
+      if (!t.markers.empty()) fail(path, in.line_number(), "phenotype \"" + f[0] + "\" after the first marker");
+      t.pheno_names.push_back(f[0]);
+      t.pheno.resize(nfield - first);
+      for (std::size_t j = 0; j < nfield - first; ++j) t.pheno[j].push_back(f[first + j]);
+      continue;
+    }
+    if (t.ids.empty()) {
+      find_ids(t);
+      for (std::size_t j = 0; j < nfield - first; ++j) {
+        t.ids.push_back(t.id_column >= 0 ? t.pheno[j][std::size_t(t.id_column)] : std::to_string(j + 1));
+        if (t.ids.back().empty()) fail(path, in.line_number(), "individual " + std::to_string(j + 1) + " has no ID");
+      }
+    }
+    rqtl_marker m{f[0], f[1], t.positions ? f[2] : "", in.line_number()};
+    if (t.positions) check_position(m, path, in.line_number());
+    for (std::size_t j = 0; j < t.ids.size(); ++j) t.geno.push_back(code(f[first + j], m.line, m.name, t.ids[j]));
     t.markers.push_back(std::move(m));
   }
-  for (std::size_t r = first; r < rows.size(); ++r) {
-    const std::vector<std::string> &row = rows[r];
-    t.pheno.emplace_back(row.begin(), row.begin() + std::ptrdiff_t(nphe));
-    for (std::size_t k = nphe; k < row.size(); ++k) t.markers[k - nphe].genotypes.push_back(row[k]);
-    t.ind_lines.push_back(csvr ? 0 : in.lines[r]);
-    std::size_t j = r - first;
-    t.ids.push_back(t.id_column >= 0 ? row[std::size_t(t.id_column)] : std::to_string(j + 1));
-    if (t.ids.back().empty()) fail(path, csvr ? in.lines[std::size_t(t.id_column)] : in.lines[r], "individual " + std::to_string(j + 1) + " has no ID");
-  }
+  if (nfield == 0) fail(path, 0, "is empty");
+}
+
+}  // namespace
+
+rqtl_table read_rqtl(const std::string &path, bool csvr, const std::vector<std::string> &codes) {
+  line_reader in(path);
+  rqtl_table t;
+  t.csvr = csvr;
+  code_reader code(path, codes);
+  if (csvr)
+    read_csvr_rows(in, t, code);
+  else
+    read_csv_rows(in, t, code);
+  if (t.ids.empty()) fail(path, 0, "holds no individual");
   return t;
 }
 

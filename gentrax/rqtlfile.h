@@ -2,6 +2,7 @@
 // of texts, one writer of a cross; and the phenotype file that import keeps for the way back.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,8 @@
 namespace gx {
 
 struct rqtl_marker {
-  std::string name, chrom, pos;        // pos "" when the file has no positions
-  std::vector<std::string> genotypes;  // one per individual, as written
-  long line = 0;                       // csvr: the marker's row; csv: the name row
+  std::string name, chrom, pos;  // pos "" when the file has no positions
+  long line = 0;                 // csvr: the marker's row; csv: the name row
 };
 
 struct rqtl_table {
@@ -24,12 +24,13 @@ struct rqtl_table {
   std::vector<std::string> ids;                  // the id column, or the numbers 1, 2, ...
   int id_column = -1;                            // index into pheno_names, -1 when none
   std::vector<rqtl_marker> markers;
-  std::vector<long> ind_lines;                   // csv: the line of each individual
-  long line(const rqtl_marker &m, std::size_t individual) const { return csvr ? m.line : ind_lines[individual]; }
+  std::vector<std::uint8_t> geno;                // our one-letter codes, marker-major
 };
 
-// Reads a csv (csvr = false) or csvr table; rows of unequal length fail with their line.
-rqtl_table read_rqtl(const std::string &path, bool csvr);
+// Reads a csv (csvr = false) or csvr table. `codes` are the file's codes of AA, AB, BB, not BB
+// and not AA (R/qtl's genotypes argument); "-", "NA" and empty fields are missing. Rows of
+// unequal length and codes that are none of these fail with their line.
+rqtl_table read_rqtl(const std::string &path, bool csvr, const std::vector<std::string> &codes);
 
 // Splits one line at commas; fields in double quotes may hold commas ("" is a quote).
 std::vector<std::string> csv_fields(const std::string &line);

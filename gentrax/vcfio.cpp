@@ -72,7 +72,7 @@ vcf_reader::vcf_reader(const std::string &path, unsigned threads) : p_(new impl)
   const htsFormat *f = hts_get_format(p_->fp);
   if (f->format != vcf && f->format != bcf) fail(path, 0, "is no VCF or BCF file");
   p_->text = f->format == vcf;
-  if (threads > 1) hts_set_threads(p_->fp, int(threads));
+  if (threads > 1 && f->compression == bgzf) hts_set_threads(p_->fp, int(threads));  // plain text needs no pool
   if (p_->text) {
     kstring_t head = {0, 0, nullptr};
     bool chrom = false;

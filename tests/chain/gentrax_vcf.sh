@@ -19,6 +19,7 @@ die() {
 # DH, 30 individuals: through clean, and the a/b-coded data the same way
 "$bin/gentrax" import vcf sim_dh.vcf --pop DH --parents P1,P2 -o dh >/dev/null
 "$bin/gxdma" dh.dat r=3,7 o >/dev/null
+! grep -q 'indicated with' dh.loc || die "gxdma's validation report flags the import: $(grep -A1 'indicated with' dh.loc)"
 "$bin/gentrax" clean dh.loc -t 0.5 -o dh.clean.loc --removed dh.removed.tsv >/dev/null 2>&1
 "$bin/gentrax" export rqtl dh.clean.loc -o dh.csv >/dev/null
 "$bin/gxdma" sim_dh.dat r=3,7 o >/dev/null
@@ -34,6 +35,7 @@ awk -F'\t' 'NR > 1 { k = $4; o = k < 3 ? k : k < 6 ? k + 1 : k + 2; if ($5 != "i
 # F2, 20 individuals: the IDs of the export
 "$bin/gentrax" import vcf sim_f2.vcf --pop F2 --parents P1,P2 -o f2 >/dev/null
 "$bin/gxdma" f2.dat r=3,7 o >/dev/null
+! grep -q 'indicated with' f2.loc || die "gxdma's validation report flags the import"
 "$bin/gentrax" export rqtl f2.loc -o f2.csv >/dev/null
 want="id"
 for i in $(seq 1 20); do

@@ -6,6 +6,9 @@ rqtl_without_map     | gentrax | export rqtl f2.loc -o -                        
 rqtl_phenotypes_back | gentrax | export rqtl f2_pheno.dat -o back.csv               | gentrax/f2_pheno.dat gentrax/f2_pheno.map gentrax/f2_pheno.names.tsv gentrax/f2_pheno.pheno.csv | 0
 rqtl_phenotypes_na   | gentrax | export rqtl f2.loc --phenotypes p.csv -o out.csv   | gentrax/f2_removed.loc=f2.loc gentrax/f2_pheno.pheno.csv=p.csv | 0
 rqtl_dh_codes        | gentrax | export rqtl dh.dat --map f2.map                    | gentrax/dh_import.dat=dh.dat gentrax/f2_import.map=f2.map | 0
+rqtl_from_smooth_pro | gentrax | export rqtl sdh.PRO --map sdh.map --format csvr | gentrax/smooth_dh.PRO=sdh.PRO gentrax/smooth_dh.map=sdh.map | 0
+# a backcross to the B parent: its homozygote is R/qtl's AA
+rqtl_bc1_to_b        | gentrax | export rqtl bc.loc -o -                            | gentrax/bc1_to_b.loc=bc.loc | 0
 vcf_after_gxdma      | gentrax | export vcf f2.loc -o out.vcf                       | gentrax/f2_removed.loc=f2.loc gentrax/f2_import.names.tsv=f2.names.tsv | 0
 vcf_cp               | gentrax | export vcf cp.dat -o - --names cp_import.names.tsv | gentrax/cp_import.dat=cp.dat gentrax/cp_import.names.tsv | 0
 # refused: a message, exit 1, no output
