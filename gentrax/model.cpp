@@ -88,12 +88,8 @@ const genotype_tables &tables() {
 }
 }  // namespace
 
-std::uint8_t genotype_code(bool two_letter, std::string_view text) {
-  const genotype_tables &t = tables();
-  if (!two_letter) return text.size() == 1 ? t.one[static_cast<unsigned char>(text[0])] : g_error;
-  if (text.size() != 2) return g_error;
-  return t.two[static_cast<unsigned char>(text[0]) * 256 + static_cast<unsigned char>(text[1])];
-}
+const std::uint8_t *genotype1_codes() { return tables().one; }
+const std::uint8_t *genotype2_codes() { return tables().two; }
 
 std::string_view genotype_text(bool two_letter, std::uint8_t code) {
   if (code == g_error) return two_letter ? "??" : "?";

@@ -61,8 +61,16 @@ inline constexpr genotype_rec genotype2_table[] = {
     {"ca", 5}, {"bc", 7}, {"cb", 7}, {"ad", 6}, {"da", 6}, {"bd", 8}, {"db", 8}, {"--", 9},
 };
 
+// The code of every one-letter form (256 entries, by byte) and two-letter form (65536, by first
+// byte * 256 + second), made once.
+const std::uint8_t *genotype1_codes();
+const std::uint8_t *genotype2_codes();
 // Code of one genotype as written ("u", "U", "." read as "-"); g_error when it is none.
-std::uint8_t genotype_code(bool two_letter, std::string_view text);
+inline std::uint8_t genotype_code(bool two_letter, std::string_view text) {
+  if (!two_letter) return text.size() == 1 ? genotype1_codes()[static_cast<unsigned char>(text[0])] : g_error;
+  if (text.size() != 2) return g_error;
+  return genotype2_codes()[static_cast<unsigned char>(text[0]) * 256 + static_cast<unsigned char>(text[1])];
+}
 // Written form of a code: "a", "ab", "?" / "??" for g_error.
 std::string_view genotype_text(bool two_letter, std::uint8_t code);
 inline std::uint8_t missing_code(bool two_letter) { return two_letter ? cp_missing : g_missing1; }

@@ -1,6 +1,7 @@
 // The TSV tables of gentrax stats.
 #include "gentrax/stats_tables.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -33,19 +34,74 @@ std::string fmt(const char *format, ...) {
 
 static std::string num(double v, const char *f) { return std::isnan(v) ? "NA" : fmt(f, v); }
 
+// Appends as printf would with "%ld", "%.<digits>f" and "%.6g" (the same digits: both round the
+// exact binary value), without a call to the formatter per field; NaN as "NA".
+static void put(std::string &o, long v) {
+  char b[24];
+  o.append(b, std::to_chars(b, b + sizeof b, v).ptr);
+}
+static void put_fixed(std::string &o, double v, int digits) {
+  if (std::isnan(v)) {
+    o += "NA";
+    return;
+  }
+  char b[64];
+  auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, digits);
+  if (r.ec == std::errc())
+    o.append(b, r.ptr);
+  else
+    o += fmt("%.*f", digits, v);
+}
+static void put_general(std::string &o, double v) {
+  if (std::isnan(v)) {
+    o += "NA";
+    return;
+  }
+  char b[64];
+  auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
+  o.append(b, r.ptr);
+}
+
 std::string locus_table(const cross &c, const std::vector<locus_stats> &s) {
   class_set cls = genotype_classes(c);
   std::string o = "record\tgroup\tlocus\tposition\ttyped\tmissing\tmissing_share";
   for (const auto &n : cls.names) o += "\t" + n;
   o += "\terroneous\tratio\tchisq\tdf\tp\n";
+  o.reserve(s.size() * (80 + 4 * cls.codes.size()));
   for (std::size_t l = 0; l < s.size(); ++l) {
     const locus_stats &x = s[l];
     const locus &lc = c.loci[l];
-    o += fmt("%zu\t", l + 1) + group_label(c, lc.group) + "\t" + lc.name + "\t" + num(lc.position, "%.2f");
-    o += fmt("\t%ld\t%ld\t%.4f", x.typed, x.missing, x.missing_share(c.nind));
-    for (std::uint8_t k : cls.codes) o += fmt("\t%ld", x.count[k]);
-    o += fmt("\t%ld\t", x.erroneous) + (x.ratio.empty() ? "NA" : x.ratio) + "\t" + num(x.chisq, "%.4f") + "\t" +
-         (std::isnan(x.p) ? std::string("NA") : fmt("%d", x.df)) + "\t" + num(x.p, "%.6g") + "\n";
+    put(o, long(l + 1));
+    o += '\t';
+    o += group_label(c, lc.group);
+    o += '\t';
+    o += lc.name;
+    o += '\t';
+    put_fixed(o, lc.position, 2);
+    o += '\t';
+    put(o, x.typed);
+    o += '\t';
+    put(o, x.missing);
+    o += '\t';
+    put_fixed(o, x.missing_share(c.nind), 4);
+    for (std::uint8_t k : cls.codes) {
+      o += '\t';
+      put(o, x.count[k]);
+    }
+    o += '\t';
+    put(o, x.erroneous);
+    o += '\t';
+    o += x.ratio.empty() ? "NA" : x.ratio;
+    o += '\t';
+    put_fixed(o, x.chisq, 4);
+    o += '\t';
+    if (std::isnan(x.p))
+      o += "NA";
+    else
+      put(o, long(x.df));
+    o += '\t';
+    put_general(o, x.p);
+    o += '\n';
   }
   return o;
 }

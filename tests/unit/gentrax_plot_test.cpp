@@ -14,7 +14,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "gentrax/commands.h"
 #include "gentrax/draw.h"
 #include "gentrax/error.h"
 #include "gentrax/locfile.h"
@@ -258,4 +260,71 @@ TEST(GentraxPlot, SizesAndForms) {
   EXPECT_EQ(gx::format_of("a.pdf"), gx::image_format::pdf);
   EXPECT_THROW(gx::format_of("a.jpg"), gx::usage_error);
   EXPECT_THROW(gx::format_of("png"), gx::usage_error);
+}
+
+namespace {
+
+int run_command(int (*cmd)(int, char **), std::vector<std::string> args) {
+  std::vector<char *> argv;
+  for (auto &a : args) argv.push_back(a.data());
+  return cmd(int(argv.size()), argv.data());
+}
+
+long table_rows(const fs::path &p) {
+  std::ifstream f(p);
+  long n = -1;  // the header
+  for (std::string line; std::getline(f, line);) n += !line.empty();
+  return n;
+}
+
+}  // namespace
+
+TEST(GentraxPlot, ChainWithCleanRemovalTableAndCleanedFileMarkTheSamePoints) {
+  const fs::path src = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  fs::path dir = temp("chain");
+  fs::create_directories(dir);
+  fs::copy_file(src / "tests/e2e/fixtures/gentrax_stats/cross.loc", dir / "cross.loc");
+  fs::copy_file(src / "examples/cross.map", dir / "cross.map");
+  ASSERT_EQ(run_command(gx::cmd_clean, {"clean", (dir / "cross.loc").string(), "--method", "errorlod", "--lod", "2",
+                                         "-o", (dir / "clean.loc").string(), "--removed",
+                                         (dir / "removed.tsv").string(), "-j", "1"}),
+            0);
+  long rows = table_rows(dir / "removed.tsv");
+  ASSERT_GT(rows, 0);
+  gx::cross by_table = gx::read_loc((dir / "cross.loc").string()), by_file = by_table;
+  EXPECT_EQ(long(gx::mark_removed(by_table, (dir / "removed.tsv").string())), rows);
+  EXPECT_EQ(long(gx::mark_cleaned(by_file, gx::read_loc((dir / "clean.loc").string()), "clean.loc")), rows);
+  EXPECT_EQ(by_table.geno, by_file.geno);
+  gx::canvas cv(gx::image_format::png, 1000, 560);
+  cell_finder f{gx::draw_geno(cv, by_table, 0, by_table.nloc(), "t", "s", true, 1), by_table.nloc(), by_table.nind};
+  int black = 0;
+  for (std::size_t l = 0; l < by_table.nloc(); ++l)
+    for (std::size_t j = 0; j < by_table.nind; ++j)
+      if (by_table.row(l)[j] == gx::code_removed) black += cv.pixel(f.x(l), f.y(j)) == gx::okabe_ito::black;
+  EXPECT_EQ(black, rows);
+  fs::remove_all(dir);
+}
+
+TEST(GentraxPlot, ChainWithCleanScoreTableCountsWhatTheThresholdRemoves) {
+  // a doubled-haploid group of 16 loci in two blocks, with three lone points against their neighbours
+  std::string text = "name = t\npopt = DH\nnloc = 16\nnind = 10\n\n; linkage group  1 (1):\n";
+  for (int l = 0; l < 16; ++l) {
+    std::string g = l < 8 ? "aaaaabbbbb" : "aabbbbbaaa";
+    if (l == 3) g[1] = 'b';
+    if (l == 11) g[6] = 'b';
+    if (l == 12) g[9] = 'b';
+    text += "m" + std::to_string(l) + "\n  " + g + "\n";
+  }
+  fs::path dir = temp("chain_scores");
+  fs::create_directories(dir);
+  std::ofstream(dir / "dh.loc") << text;
+  ASSERT_EQ(run_command(gx::cmd_clean, {"clean", (dir / "dh.loc").string(), "-t", "0.5", "-o",
+                                         (dir / "clean.loc").string(), "--removed", (dir / "removed.tsv").string(),
+                                         "--scores", (dir / "scores.tsv").string(), "-j", "1"}),
+            0);
+  gx::score_histogram h = gx::read_scores((dir / "scores.tsv").string());
+  EXPECT_EQ(h.total, 160);
+  EXPECT_GT(table_rows(dir / "removed.tsv"), 0);
+  EXPECT_EQ(h.below(-0.5), table_rows(dir / "removed.tsv"));
+  fs::remove_all(dir);
 }
