@@ -26,7 +26,7 @@ for page in "$src"/docs/man/*.[1-9]; do
   fi
 done
 for f in README.md LICENSE copyright examples/cross.dat examples/cross.map examples/barley.dat examples/barley.map \
-         examples/barley.LOG examples/make-barley.sh; do
+         examples/barley.LOG examples/barley.vcf examples/make-barley.sh; do
   [ -f "$tmp/usr/share/doc/gentrax/$f" ] || say "share/doc/gentrax/$f missing"
 done
 completion="$tmp/usr/share/bash-completion/completions/gentrax"
