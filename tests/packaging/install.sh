@@ -48,11 +48,13 @@ for c in check clean split import export stats filter plot --help --version; do
 done
 got=$(complete_line gentrax clean "")
 [ "$got" = "a.loc sub " ] || say "completion of 'gentrax clean ': '$got'"
-got=$(complete_line gentrax import "")
-[ "$got" = "b.vcf sub " ] || say "completion of 'gentrax import ': '$got'"
+got=$(complete_line gentrax import vcf "")
+[ "$got" = "b.vcf sub " ] || say "completion of 'gentrax import vcf ': '$got'"
+got=$(complete_line gentrax plot "")
+[ "$got" = "geno qc scores " ] || say "completion of 'gentrax plot ': '$got'"
+got=$(complete_line gentrax plot geno --wi)
+[ "$got" = "--width " ] || say "completion of 'gentrax plot geno --wi': '$got'"
 got=$(complete_line gentrax stats --m)
-if "$tmp/usr/bin/gentrax" stats --help >/dev/null 2>&1; then
-  "$tmp/usr/bin/gentrax" stats --help | grep -q -- --map && { [ "$got" = "--map " ] || say "completion of 'gentrax stats --m': '$got'"; }
-fi
+[ "$got" = "--map " ] || say "completion of 'gentrax stats --m': '$got'"
 [ "$bad" = 0 ] && echo "install: complete"
 exit "$bad"
