@@ -31,6 +31,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# gentrax plot writes its text in DejaVu Sans
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "${PROJECT_DESCRIPTION}\n"
   "gxdma checks a locus genotype file against its population type, translates codes,\n"

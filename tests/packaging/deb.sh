@@ -17,6 +17,7 @@ deb=$(ls "$tmp"/out/*.deb 2>/dev/null | head -n 1)
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || say "package version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 dpkg-deb -f "$deb" Description | grep -q 'linkage mapping' || say "no description"
+case $depends in *fonts-dejavu-core*) ;; *) say "Depends lacks the font of gentrax plot: $depends" ;; esac
 dpkg-deb -x "$deb" "$tmp/root"
 # every library a program needs has its package among the dependencies
 for so in $(for p in "$tmp"/root/usr/bin/*; do readelf -d "$p" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done | sort -u); do

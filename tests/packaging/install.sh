@@ -26,7 +26,7 @@ for page in "$src"/docs/man/*.[1-9]; do
   fi
 done
 for f in README.md LICENSE copyright examples/cross.dat examples/cross.map examples/barley.dat examples/barley.map \
-         examples/barley.LOG examples/make-barley.sh; do
+         examples/barley.LOG examples/barley.vcf examples/make-barley.sh; do
   [ -f "$tmp/usr/share/doc/gentrax/$f" ] || say "share/doc/gentrax/$f missing"
 done
 completion="$tmp/usr/share/bash-completion/completions/gentrax"
@@ -48,11 +48,13 @@ for c in check clean split import export stats filter plot --help --version; do
 done
 got=$(complete_line gentrax clean "")
 [ "$got" = "a.loc sub " ] || say "completion of 'gentrax clean ': '$got'"
-got=$(complete_line gentrax import "")
-[ "$got" = "b.vcf sub " ] || say "completion of 'gentrax import ': '$got'"
+got=$(complete_line gentrax import vcf "")
+[ "$got" = "b.vcf sub " ] || say "completion of 'gentrax import vcf ': '$got'"
+got=$(complete_line gentrax plot "")
+[ "$got" = "geno qc scores " ] || say "completion of 'gentrax plot ': '$got'"
+got=$(complete_line gentrax plot geno --wi)
+[ "$got" = "--width " ] || say "completion of 'gentrax plot geno --wi': '$got'"
 got=$(complete_line gentrax stats --m)
-if "$tmp/usr/bin/gentrax" stats --help >/dev/null 2>&1; then
-  "$tmp/usr/bin/gentrax" stats --help | grep -q -- --map && { [ "$got" = "--map " ] || say "completion of 'gentrax stats --m': '$got'"; }
-fi
+[ "$got" = "--map " ] || say "completion of 'gentrax stats --m': '$got'"
 [ "$bad" = 0 ] && echo "install: complete"
 exit "$bad"
