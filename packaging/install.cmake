@@ -33,8 +33,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # gentrax plot writes its text in DejaVu Sans
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# the first line of the control file's Description is the summary; this is the text below it
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "${PROJECT_DESCRIPTION}\n"
   "gxdma checks a locus genotype file against its population type, translates codes,\n"
   "reads the transposed layout, orders the loci by a map and leaves individuals out.\n"
   "smooth (four builds) removes genotypes that disagree with their neighbourhood in one\n"
