@@ -211,8 +211,8 @@ int export_rqtl(const rqtl_options &o) {
   write_rqtl(f, t, csvr);
   f.commit();
   std::FILE *info = out == "-" ? stderr : stdout;  // the summary never mixes with the data
-  std::fprintf(info, "%s: %zu markers, %zu individuals, %zu phenotype columns%s\n", out.c_str(), c.nloc(), c.nind,
-              t.pheno_names.size(), t.positions.empty() ? ", no positions" : "");
+  std::fprintf(info, "%s: %zu markers, %zu individuals, %zu phenotype column%s%s\n", out.c_str(), c.nloc(),
+               c.nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s", t.positions.empty() ? ", no positions" : "");
   if (dropped)
     std::fprintf(info, "%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
                 type.cross);

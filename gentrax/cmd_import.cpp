@@ -331,8 +331,8 @@ int import_rqtl(const rqtl_options &o) {
     names.commit();
     ph.commit();
   }
-  std::printf("%s: %zu markers, %zu individuals, %zu phenotype columns\n", base_name(o.input).c_str(), t.markers.size(),
-              nind, t.pheno_names.size());
+  std::printf("%s: %zu markers, %zu individuals, %zu phenotype column%s\n", base_name(o.input).c_str(),
+              t.markers.size(), nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s");
   std::printf("%zu loci written to %s, %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(),
               files.names.c_str(), pheno.c_str());
   if (renamed) std::printf("%ld marker names longer than 20 characters or unfit for a locus file renamed (see %s)\n", renamed, files.names.c_str());

@@ -114,7 +114,8 @@ bool parse_removal_line(std::string_view line, std::vector<std::size_t> &removed
   return removed.size() == count;
 }
 
-// The ID block of `top` and the removals that gxdma made after it was written.
+// The ID block of `top` and the removals that gxdma made after it was written; without a block,
+// the numbers of the individuals before any removal.
 void read_ids(cross &c, const std::string &file) {
   std::size_t begin = c.top.size(), end = begin;
   std::vector<std::string> ids;
@@ -134,14 +135,20 @@ void read_ids(cross &c, const std::string &file) {
   }
   c.id_begin = begin;
   c.id_end = end;
-  c.id_anchor = 0;
+  std::vector<std::size_t> removed;
   if (ids.empty()) {
+    // without IDs the individuals are known by their numbers in the first data file, which the
+    // removals of every gxdma run since then lead to
     c.id_begin = c.id_end = 0;
-    return;
+    std::size_t all = c.nind;
+    bool any = false;
+    for (const std::string &t : c.top)
+      if (parse_removal_line(t, removed)) all += removed.size(), any = true;
+    if (!any) return;
+    for (std::size_t j = 0; j < all; ++j) ids.push_back(std::to_string(j + 1));
   }
   c.id_anchor = begin;
   // gxdma writes its own lines above the copied ones: the removal nearest the block came first
-  std::vector<std::size_t> removed;
   for (std::size_t i = begin; i-- > 0;) {
     if (!parse_removal_line(c.top[i], removed)) continue;
     std::vector<bool> gone(ids.size(), false);

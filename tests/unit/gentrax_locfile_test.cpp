@@ -136,3 +136,17 @@ TEST(GentraxLocfile, NumbersStandInForMissingIdsOnceSomebodyIsDropped) {
   EXPECT_EQ(again.ids[2], "4");
   EXPECT_EQ(again.loci[0].pre, (std::vector<std::string>{"", "; note"}));
 }
+
+TEST(GentraxLocfile, WithoutIdsTheNumbersOfTheFirstFileSurviveEveryGxdmaRemoval) {
+  // a second gxdma run removed today's individual 2, the first one individuals 3 and 5 of six
+  std::string text =
+      "; 1 removed individual:  2\n\n; 2 removed individuals:  3 5\n\n"
+      "name = t\npopt = DH\nnloc = 1\nnind = 3\n\nm1                  \n  abb\n";
+  gx::cross c = from_text(text);
+  EXPECT_EQ(c.ids, (std::vector<std::string>{"1", "4", "6"}));
+  EXPECT_EQ(gx::loc_text(c), text);
+  gx::keep(c, {}, {false, true, true});
+  gx::cross again = from_text(gx::loc_text(c));
+  EXPECT_EQ(again.ids, (std::vector<std::string>{"4", "6"}));
+  EXPECT_EQ(again.top.front(), "; individual 1: 4");
+}
