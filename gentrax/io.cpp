@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,14 @@ bool line_reader::next(std::string &line) {
     }
     scanned = pos_ + done;
   }
+}
+
+std::size_t line_reader::read_raw(std::string &out, std::size_t want) {
+  if (pos_ == len_ && !fill()) return 0;
+  std::size_t n = std::min(want, len_ - pos_);
+  out.append(buf_.data() + pos_, n);
+  pos_ += n;
+  return n;
 }
 
 // --- output ---

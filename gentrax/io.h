@@ -21,6 +21,9 @@ class line_reader {
   bool next(std::string &line);
   long line_number() const { return lineno_; }
   const std::string &name() const { return name_; }  // as given, for messages
+  // Appends up to `want` bytes of what follows the last line read, as they stand (line numbers
+  // are then the caller's business); 0 at the end.
+  std::size_t read_raw(std::string &out, std::size_t want);
 
  private:
   bool fill();

@@ -5,7 +5,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -205,48 +208,76 @@ bool read_instruction(cross &c, header_values &h, std::string_view line, const s
   return true;
 }
 
+// An error of a piece of the body, its line counted from the piece's first line.
+struct piece_error {
+  long line;
+  std::string what;
+};
+
+// One piece of the body: whole records, parsed on a thread of their own. Loci before the piece's
+// first heading have group -1: they belong to the group in force where the piece starts.
+struct piece {
+  std::vector<locus> loci;
+  std::vector<group> groups;
+  std::vector<std::uint8_t> geno;
+  std::vector<std::uint64_t> hashes;   // of the names without regard to case
+  std::vector<std::string> trailing;   // comment lines after the last record
+  long lines = 0;
+  bool failed = false;
+  piece_error error{0, ""};
+};
+
+std::uint64_t name_hash(std::string_view name) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (char ch : name) h = (h ^ std::uint64_t(std::tolower(static_cast<unsigned char>(ch)))) * 1099511628211ull;
+  return h;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 class record_reader {
  public:
-  record_reader(cross &c, const std::string &file, std::size_t loci) : c_(c), file_(file), two_(c.two_letter()) {
-    names_.reserve(loci);  // the nloc of the header: no rehashing on the way
+  record_reader(piece &p, bool two, std::size_t nind) : p_(p), two_(two), nind_(nind), missing_(missing_code(two)) {
     for (int ch = 0; ch < 256; ++ch) one_letter_[ch] = genotype_code(false, std::string(1, char(ch)));
   }
 
   // Starts the record of a name line.
-  void start(const std::string &line, long lineno, std::vector<std::string> &pre) {
+  void start(std::string_view line, long lineno, std::vector<std::string> &pre) {
     std::size_t i = 0;
     while (i < line.size() && !blank(line[i])) ++i;
     locus l;
-    l.name = line.substr(0, i);
+    l.name.assign(line.substr(0, i));
     l.line = lineno;
-    if (l.name.size() > 20) fail(file_, lineno, "locus name \"" + l.name + "\" is longer than 20 characters");
-    auto seen = names_.emplace(lower(l.name), lineno);
-    if (!seen.second)
-      fail(file_, lineno, "locus \"" + l.name + "\" stands twice (also at line " + std::to_string(seen.first->second) + ")");
-    for (const std::string &p : pre) {
+    if (l.name.size() > 20) throw piece_error{lineno, "locus name \"" + l.name + "\" is longer than 20 characters"};
+    for (const std::string &t : pre) {
       group g;
-      if (parse_heading(p, g)) c_.groups.push_back(g);
+      if (parse_heading(t, g)) p_.groups.push_back(g);
     }
-    if (c_.groups.empty()) c_.groups.push_back(group{});
-    l.group = int(c_.groups.size() - 1);
+    l.group = int(p_.groups.size()) - 1;
     l.pre.swap(pre);
-    c_.loci.push_back(std::move(l));
-    c_.geno.resize(c_.geno.size() + c_.nind, c_.missing());
+    p_.hashes.push_back(name_hash(l.name));
+    p_.loci.push_back(std::move(l));
+    p_.geno.resize(p_.geno.size() + nind_, missing_);
     have_ = 0;
     genotypes(line.data() + i, line.size() - i, lineno);
   }
 
   // Genotypes (and, before the first, annotations) of a continuation line.
   void genotypes(const char *p, std::size_t n, long lineno) {
-    std::uint8_t *row = c_.geno.data() + (c_.loci.size() - 1) * c_.nind;
-    locus &l = c_.loci.back();
+    std::uint8_t *row = p_.geno.data() + (p_.loci.size() - 1) * nind_;
+    locus &l = p_.loci.back();
     std::size_t i = 0;
     if (!two_) {
       // the run of blanks and valid codes that makes up nearly every line; the loop below takes
       // whatever else comes (annotations, comments, "?", too many genotypes). Locals, since the
       // stores into the row could otherwise alias the counter and the table.
       std::size_t have = have_;
-      const std::size_t nind = c_.nind;
+      const std::size_t nind = nind_;
       std::uint8_t table[256];
       std::memcpy(table, one_letter_, sizeof table);
       for (; i < n; ++i) {
@@ -269,40 +300,226 @@ class record_reader {
         char close = ch == '<' ? '>' : ch == '{' ? '}' : ')';
         std::size_t j = i + 1;
         while (j < n && p[j] != close) ++j;
-        if (j == n) fail(file_, lineno, "locus \"" + l.name + "\": annotation without its closing '" + close + "'");
+        if (j == n)
+          throw piece_error{lineno, "locus \"" + l.name + "\": annotation without its closing '" + close + "'"};
         std::string text(p + i + 1, j - i - 1);
         (ch == '<' ? l.seg : ch == '{' ? l.phase : l.clas) = text;
         i = j + 1;
         continue;
       }
-      if (have_ == c_.nind) fail(file_, lineno, "locus \"" + l.name + "\" has more than " + std::to_string(c_.nind) + " genotypes");
+      if (have_ == nind_)
+        throw piece_error{lineno, "locus \"" + l.name + "\" has more than " + std::to_string(nind_) + " genotypes"};
       std::size_t w = two_ ? 2 : 1;
-      if (i + w > n) fail(file_, lineno, "locus \"" + l.name + "\": a genotype is cut by the line end");
+      if (i + w > n) throw piece_error{lineno, "locus \"" + l.name + "\": a genotype is cut by the line end"};
       row[have_++] = two_ ? genotype_code(true, std::string_view(p + i, w)) : one_letter_[static_cast<unsigned char>(ch)];
       i += w;
     }
   }
 
-  bool complete() const { return have_ == c_.nind; }
-  std::size_t have() const { return have_; }
+  bool complete() const { return have_ == nind_; }
+
+  // The record that ended before all its genotypes came.
+  [[noreturn]] void short_record() const {
+    const locus &l = p_.loci.back();
+    throw piece_error{l.line, "locus \"" + l.name + "\" has " + std::to_string(have_) + " genotypes, " +
+                                  std::to_string(nind_) + " expected"};
+  }
+
+ private:
+  piece &p_;
+  bool two_;
+  std::size_t nind_;
+  std::uint8_t missing_;
+  std::size_t have_ = 0;
+  std::uint8_t one_letter_[256];  // code of every character, one genotype_code call each
+};
+
+// Parses whole records; the text starts with a name line. Line numbers count from 0.
+void parse_piece(std::string_view text, bool two, std::size_t nind, piece &p) {
+  record_reader rec(p, two, nind);
+  std::vector<std::string> pending;
+  long lineno = -1;
+  try {
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t nl = text.find('\n', at);
+      std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+      std::string_view line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      at = end + 1;
+      ++lineno;
+      if (is_comment(line)) {
+        if (rec.complete() || p.loci.empty()) pending.emplace_back(line);
+        continue;
+      }
+      if (!blank(line[0])) {
+        if (!p.loci.empty() && !rec.complete()) rec.short_record();
+        rec.start(line, lineno, pending);
+        continue;
+      }
+      rec.genotypes(line.data(), line.size(), lineno);
+    }
+    if (!p.loci.empty() && !rec.complete()) rec.short_record();
+  } catch (const piece_error &e) {
+    p.failed = true;
+    p.error = e;
+  }
+  p.trailing.swap(pending);
+  p.lines = lineno + 1;
+}
+
+// Indices of the loci by name without regard to case, for the names that stand twice.
+class name_index {
+ public:
+  explicit name_index(std::size_t expected) { grow(expected); }
+
+  // The locus with the same name as locus l, or -1.
+  long add(const std::vector<locus> &loci, std::size_t l, std::uint64_t h) {
+    if (2 * (used_ + 1) > slots_.size()) grow(slots_.size());
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      auto &s = slots_[i];
+      if (s.second == 0) {
+        s = {h, std::uint32_t(l + 1)};
+        ++used_;
+        return -1;
+      }
+      if (s.first == h && same_name(loci[s.second - 1].name, loci[l].name)) return long(s.second - 1);
+    }
+  }
+
+ private:
+  void grow(std::size_t n) {
+    std::size_t size = 16;
+    while (size < 2 * n + 2) size *= 2;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> old;
+    old.swap(slots_);
+    slots_.assign(size, {0, 0});
+    mask_ = size - 1;
+    for (const auto &s : old)
+      if (s.second) {
+        std::size_t i = s.first & mask_;
+        while (slots_[i].second) i = (i + 1) & mask_;
+        slots_[i] = s;
+      }
+  }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> slots_;
+  std::size_t mask_ = 0, used_ = 0;
+};
+
+// The pieces of the body joined in file order: names checked, groups placed, lines counted.
+class body_builder {
+ public:
+  body_builder(cross &c, const std::string &file, long first_line, std::vector<std::string> pending,
+               std::size_t expected)
+      : c_(c), file_(file), start_(first_line), carried_(std::move(pending)), names_(expected) {}
+
+  void add(piece &p) {
+    const std::size_t base = c_.loci.size();
+    for (std::size_t k = 0; k < p.loci.size(); ++k) {
+      locus &l = p.loci[k];
+      l.line += start_;
+      c_.loci.push_back(std::move(l));
+      long twin = names_.add(c_.loci, base + k, p.hashes[k]);
+      if (twin >= 0)
+        fail(file_, c_.loci.back().line, "locus \"" + c_.loci.back().name + "\" stands twice (also at line " +
+                                             std::to_string(c_.loci[std::size_t(twin)].line) + ")");
+    }
+    if (p.failed) fail(file_, start_ + p.error.line, p.error.what);
+    // the headings at the end of the piece before, then this piece's own groups
+    for (const std::string &t : carried_) {
+      group g;
+      if (parse_heading(t, g)) c_.groups.push_back(g);
+    }
+    if (c_.groups.empty() && !p.loci.empty() && c_.loci[base].group < 0) c_.groups.push_back(group{});
+    const int before = int(c_.groups.size()) - 1;
+    c_.groups.insert(c_.groups.end(), p.groups.begin(), p.groups.end());
+    for (std::size_t k = base; k < c_.loci.size(); ++k) {
+      locus &l = c_.loci[k];
+      l.group = l.group < 0 ? before : before + 1 + l.group;
+    }
+    if (!p.loci.empty()) {
+      std::vector<std::string> &pre = c_.loci[base].pre;
+      carried_.insert(carried_.end(), pre.begin(), pre.end());
+      pre.swap(carried_);
+      carried_.clear();
+    }
+    carried_.insert(carried_.end(), p.trailing.begin(), p.trailing.end());
+    c_.geno.insert(c_.geno.end(), p.geno.begin(), p.geno.end());
+    start_ += p.lines;
+  }
+
+  std::vector<std::string> &carried() { return carried_; }
 
  private:
   cross &c_;
   const std::string &file_;
-  bool two_;
-  std::size_t have_ = 0;
-  std::unordered_map<std::string, long> names_;
-  std::uint8_t one_letter_[256];  // code of every character, one genotype_code call each
+  long start_;
+  std::vector<std::string> carried_;
+  name_index names_;
 };
+
+bool record_start(char ch) { return !blank(ch) && ch != '\n' && ch != ';'; }
+
+// The body from the first record's name line on, in pieces of whole records parsed on
+// `threads` threads and joined in file order.
+void read_body(cross &c, line_reader &in, const std::string &first, long first_line,
+               std::vector<std::string> pending, std::size_t expected, unsigned threads) {
+  constexpr std::size_t piece_size = std::size_t(4) << 20;
+  body_builder body(c, in.name(), first_line, std::move(pending), expected);
+  const bool two = c.two_letter();
+  const std::size_t nind = c.nind;
+  std::deque<std::future<std::unique_ptr<piece>>> running;
+  auto join_oldest = [&] {
+    std::unique_ptr<piece> p = running.front().get();
+    running.pop_front();
+    body.add(*p);
+  };
+  std::string carry = first + "\n";
+  for (bool more = true; more;) {
+    std::string text = std::move(carry);
+    carry.clear();
+    std::size_t want = piece_size, cut = 0;
+    while (more) {
+      while (more && text.size() < want) more = in.read_raw(text, want - text.size()) > 0;
+      if (!more) break;
+      for (std::size_t i = text.size() - 1; i > 0 && !cut; --i)
+        if (text[i - 1] == '\n' && record_start(text[i])) cut = i;
+      if (cut) break;
+      want *= 2;  // one record longer than a piece
+    }
+    if (cut) {
+      carry.assign(text, cut, std::string::npos);
+      text.resize(cut);
+    }
+    if (threads <= 1) {
+      piece p;
+      parse_piece(text, two, nind, p);
+      body.add(p);
+      continue;
+    }
+    if (running.size() >= threads) join_oldest();
+    running.push_back(std::async(std::launch::async, [t = std::move(text), two, nind] {
+      auto p = std::make_unique<piece>();
+      parse_piece(t, two, nind, *p);
+      return p;
+    }));
+  }
+  try {
+    while (!running.empty()) join_oldest();
+  } catch (...) {
+    for (auto &r : running) r.wait();
+    throw;
+  }
+  c.tail.swap(body.carried());
+}
 
 }  // namespace
 
-cross read_loc(const std::string &path) {
+cross read_loc(const std::string &path, unsigned threads) {
   line_reader in(path);
-  return read_loc(in);
+  return read_loc(in, threads);
 }
 
-cross read_loc(line_reader &in) {
+cross read_loc(line_reader &in, unsigned threads) {
   cross c;
   const std::string &file = in.name();
   std::string line;
@@ -330,29 +547,11 @@ cross read_loc(line_reader &in) {
   for (auto [given, key] : {std::pair{h.popt, "popt"}, {h.nloc, "nloc"}, {h.nind, "nind"}})
     if (!given) fail(file, lineno, std::string("the header has no ") + key + " instruction");
   read_ids(c, file);
-  c.loci.reserve(h.loci);
-  c.geno.reserve(h.loci * c.nind);
-  record_reader rec(c, file, h.loci);
-  rec.start(line, lineno, pending);
-  auto short_record = [&](const locus &l) {
-    fail(file, l.line, "locus \"" + l.name + "\" has " + std::to_string(rec.have()) + " genotypes, " +
-                           std::to_string(c.nind) + " expected");
-  };
-  while (in.next(line)) {
-    lineno = in.line_number();
-    if (is_comment(line)) {
-      if (rec.complete()) pending.push_back(line);
-      continue;
-    }
-    if (!blank(line[0])) {
-      if (!rec.complete()) short_record(c.loci.back());
-      rec.start(line, lineno, pending);
-      continue;
-    }
-    rec.genotypes(line.data(), line.size(), lineno);
-  }
-  if (!rec.complete()) short_record(c.loci.back());
-  c.tail.swap(pending);
+  // a header can claim what the body does not hold: the tables grow with what is read
+  const std::size_t likely = std::min<std::size_t>(h.loci, std::size_t(1) << 24);
+  c.loci.reserve(likely);
+  if (c.nind && likely <= (std::size_t(1) << 32) / c.nind) c.geno.reserve(likely * c.nind);
+  read_body(c, in, line, lineno, std::move(pending), likely, threads ? threads : default_threads());
   if (c.loci.size() != h.loci)
     fail(file, 0, "nloc = " + std::to_string(h.loci) + ", but the file holds " + std::to_string(c.loci.size()) + " loci");
   count_groups(c);

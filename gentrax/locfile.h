@@ -10,8 +10,10 @@
 namespace gx {
 
 // Reads a whole file; every fault of structure ends with an input_error naming file and line.
-cross read_loc(const std::string &path);
-cross read_loc(line_reader &in);
+// The body is parsed in pieces on `threads` threads (0: default_threads()), the same cross for
+// any number.
+cross read_loc(const std::string &path, unsigned threads = 0);
+cross read_loc(line_reader &in, unsigned threads = 0);
 
 // Writes the cross in gxdma's layout: the top comment lines (the ID block renewed when the
 // individuals changed), the four instructions, and every record with the lines before it.

@@ -2,6 +2,7 @@
 // comes back byte for byte, structure faults name file and line, IDs survive removals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,10 +35,10 @@ gx::cross from_text(const std::string &text) {
   return c;
 }
 
-std::string error_of(const std::string &text) {
+std::string error_of(const std::string &text, unsigned threads = 0) {
   fs::path p = write_temp("bad.loc", text);
   try {
-    gx::read_loc(p.string());
+    gx::read_loc(p.string(), threads);
   } catch (const gx::input_error &e) {
     fs::remove(p);
     std::string m = e.what();
@@ -149,4 +150,62 @@ TEST(GentraxLocfile, WithoutIdsTheNumbersOfTheFirstFileSurviveEveryGxdmaRemoval)
   gx::cross again = from_text(gx::loc_text(c));
   EXPECT_EQ(again.ids, (std::vector<std::string>{"4", "6"}));
   EXPECT_EQ(again.top.front(), "; individual 1: 4");
+}
+
+namespace {
+
+// The line (from 1) of a byte of the text.
+long line_of(const std::string &text, std::size_t at) {
+  return 1 + long(std::count(text.begin(), text.begin() + long(at), '\n'));
+}
+
+// A file of several megabytes, so that its body is read in several pieces: headings, comment
+// lines and a record longer than the rest wherever they fall.
+std::string big_file(std::size_t loci) {
+  std::string t = "; big\n\nname = big\npopt = DH\nnloc = " + std::to_string(loci) + "\nnind = 60\n\n";
+  for (std::size_t l = 0; l < loci; ++l) {
+    if (l % 40000 == 0) t += "; linkage group  " + std::to_string(l / 40000 + 1) + " (g" + std::to_string(l) + "):\n";
+    if (l % 7777 == 5) t += "; a note\n\n";
+    std::string name = "m" + std::to_string(l);
+    t += name + std::string(20 - name.size(), ' ') + (l % 1000 == 3 ? " {1}" : "") + "\n  ";
+    for (int j = 0; j < 60; ++j) {
+      if (j == 50) t += "\n  ";
+      else if (j && j % 5 == 0) t += ' ';
+      t += "ab-"[(l * 7 + std::size_t(j) * 3) % 3];
+    }
+    t += '\n';
+  }
+  return t + "; the end\n";
+}
+
+}  // namespace
+
+TEST(GentraxLocfile, PiecesOfTheBodyJoinAsOneOnAnyNumberOfThreads) {
+  const std::string text = big_file(120000);
+  ASSERT_GT(text.size(), std::size_t(8) << 20);
+  fs::path p = write_temp("big.loc", text);
+  for (unsigned threads : {1u, 3u, 16u}) {
+    gx::cross c = gx::read_loc(p.string(), threads);
+    EXPECT_EQ(gx::loc_text(c), text) << threads;
+    ASSERT_EQ(c.groups.size(), 3u);
+    EXPECT_EQ(c.groups[2].first, 80000u);
+    EXPECT_EQ(c.groups[2].name, "g80000");
+    EXPECT_EQ(c.loci[100000].line, line_of(text, text.find("\nm100000 ") + 1));
+  }
+  fs::remove(p);
+}
+
+TEST(GentraxLocfile, FaultsFarIntoTheBodyNameTheirLine) {
+  std::string text = big_file(120000);
+  std::string twin = text;
+  twin.replace(twin.find("m110000             "), 20, "M7                  ");
+  std::string cut = text;
+  cut.erase(cut.find("\n", cut.find("m99999 ") + 25) - 3, 3);  // three genotypes short
+  for (unsigned threads : {1u, 8u}) {
+    EXPECT_EQ(error_of(twin, threads), std::to_string(line_of(twin, twin.find("\nM7 ") + 1)) +
+                                           ": locus \"M7\" stands twice (also at line " +
+                                           std::to_string(line_of(twin, twin.find("\nm7 ") + 1)) + ")");
+    EXPECT_EQ(error_of(cut, threads), std::to_string(line_of(cut, cut.find("\nm99999 ") + 1)) +
+                                          ": locus \"m99999\" has 57 genotypes, 60 expected");
+  }
 }
