@@ -430,8 +430,9 @@ bench_clean() {
     rm -f "$d/g.dat"
   fi
   (cd "$d" && "$B/gentrax" split g.loc -d split >/dev/null) || die "gentrax split on $d/g.loc failed"
-  printf 'for f in *.LOC; do : > "${f%%.LOC}.SML"; "%s" "${f%%.LOC}" 0.9 > /dev/null || exit 1; done\n' "$B/smooth" \
-    >"$d/split/all.sh"
+  # smooth on one thread, as the files would be run by hand one after another
+  printf 'for f in *.LOC; do : > "${f%%.LOC}.SML"; GENTRAX_THREADS=1 "%s" "${f%%.LOC}" 0.9 > /dev/null || exit 1; done\n' \
+    "$B/smooth" >"$d/split/all.sh"
   r=$(runs_for "$n")
   [ "$n" -ge 1000000 ] && r=3
   say "gentrax clean, $n loci x 500 DH individuals in 20 linkage groups"
