@@ -1,6 +1,7 @@
 // CLI11 set up once for all subcommands: help on standard output, usage errors as exceptions.
 #include "gentrax/cli.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "gentrax/error.h"
@@ -23,6 +24,30 @@ bool parse_command_line(CLI::App &app, int argc, char **argv) {
     throw usage_error(e.what());
   }
   return true;
+}
+
+int run_form(const char *command, const char *about, const char *noun, const std::vector<command_form> &forms,
+             int argc, char **argv) {
+  std::string names;  // "geno, qc or scores"
+  for (std::size_t k = 0; k < forms.size(); ++k)
+    names += (k == 0 ? "" : k + 1 == forms.size() ? " or " : ", ") + std::string(forms[k].name);
+  std::string what = argc > 1 ? argv[1] : "";
+  if (what == "--help" || what == "-h") {
+    std::printf("%s\n", about);
+    for (std::size_t k = 0; k < forms.size(); ++k)
+      std::printf("%s gentrax %s %s %s\n", k == 0 ? "Usage:" : "      ", command, forms[k].name, forms[k].synopsis);
+    std::printf("\n");
+    for (const command_form &f : forms) std::printf("  %-8s %s\n", f.name, f.help);
+    std::printf("\n'gentrax %s <%s> --help' gives the options of each.\n", command, noun);
+    return 0;
+  }
+  for (const command_form &f : forms)
+    if (what == f.name) return f.run(argc - 1, argv + 1);
+  if (what.empty()) throw usage_error("which " + std::string(noun) + "? " + names);
+  std::string list = names;
+  std::size_t last_or = list.rfind(" or ");
+  if (last_or != std::string::npos) list.replace(last_or, 4, " and ");
+  throw usage_error("no " + std::string(noun) + " \"" + what + "\"; there are " + list);
 }
 
 CLI::Option *add_threads_option(CLI::App &app, unsigned &threads) {

@@ -354,16 +354,12 @@ int run_vcf(int argc, char **argv) {
 }  // namespace
 
 int cmd_export(int argc, char **argv) {
-  std::string what = argc > 1 ? argv[1] : "";
-  if (what == "rqtl") return run_rqtl(argc - 1, argv + 1);
-  if (what == "vcf") return run_vcf(argc - 1, argv + 1);
-  if (what == "--help" || what == "-h") {
-    std::printf("Usage: gentrax export rqtl IN.loc [-o OUT.csv] [--format csv|csvr] [options]\n"
-                "       gentrax export vcf IN.loc [-o OUT.vcf.gz] [options]\n"
-                "'gentrax export rqtl --help' and 'gentrax export vcf --help' show the options.\n");
-    return 0;
-  }
-  throw usage_error(what.empty() ? "export what? rqtl or vcf" : "export rqtl or vcf, not \"" + what + "\"");
+  return run_form("export", "a locus genotype file to R/qtl csv/csvr or to VCF", "format",
+                  {{"rqtl", run_rqtl, "IN.loc [-o OUT.csv] [--format csv|csvr] [options]",
+                    "R/qtl's csv or csvr, with IDs, chromosomes, positions and phenotypes"},
+                   {"vcf", run_vcf, "IN.loc [-o OUT.vcf.gz] [options]",
+                    "the cleaned calls as a VCF, from the name table of a VCF import"}},
+                  argc, argv);
 }
 
 }  // namespace gx

@@ -358,16 +358,12 @@ int run_rqtl(int argc, char **argv) {
 }  // namespace
 
 int cmd_import(int argc, char **argv) {
-  std::string what = argc > 1 ? argv[1] : "";
-  if (what == "vcf") return run_vcf(argc - 1, argv + 1);
-  if (what == "rqtl") return run_rqtl(argc - 1, argv + 1);
-  if (what == "--help" || what == "-h") {
-    std::printf("Usage: gentrax import vcf IN.vcf|IN.vcf.gz|IN.bcf --pop TYPE --parents P1,P2 [options]\n"
-                "       gentrax import rqtl IN.csv|IN.csvr --pop TYPE [options]\n"
-                "'gentrax import vcf --help' and 'gentrax import rqtl --help' show the options.\n");
-    return 0;
-  }
-  throw usage_error(what.empty() ? "import what? vcf or rqtl" : "import vcf or rqtl, not \"" + what + "\"");
+  return run_form("import", "VCF/BCF or R/qtl csv/csvr into a locus genotype file and its map", "format",
+                  {{"vcf", run_vcf, "IN.vcf|IN.vcf.gz|IN.bcf --pop TYPE --parents P1,P2 [options]",
+                    "a VCF, bgzipped VCF or BCF of a cross, coded from its two parents"},
+                   {"rqtl", run_rqtl, "IN.csv|IN.csvr --pop TYPE [options]",
+                    "an R/qtl csv or csvr table, with its phenotypes and IDs"}},
+                  argc, argv);
 }
 
 }  // namespace gx

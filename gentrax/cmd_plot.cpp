@@ -162,21 +162,15 @@ int plot_scores(int argc, char **argv) {
 }  // namespace
 
 int cmd_plot(int argc, char **argv) {
-  const char *kinds = "  geno    the genotype matrix, with the points that cleaning removed\n"
-                      "  qc      missing shares, segregation distortion and crossovers\n"
-                      "  scores  the distribution of the neighbourhood scores and the threshold\n";
-  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    if (argc < 2) throw usage_error("which picture? geno, qc or scores");
-    std::printf("Pictures of the genotypes, the quality and the scores (PNG, SVG or PDF by the output's name)\n"
-                "Usage: gentrax plot geno|qc|scores [OPTIONS] INPUT -o OUT.png|OUT.svg|OUT.pdf\n\n%s\n"
-                "'gentrax plot <picture> --help' gives the options of each.\n",
-                kinds);
-    return 0;
-  }
-  if (!std::strcmp(argv[1], "geno")) return plot_geno(argc - 1, argv + 1);
-  if (!std::strcmp(argv[1], "qc")) return plot_qc(argc - 1, argv + 1);
-  if (!std::strcmp(argv[1], "scores")) return plot_scores(argc - 1, argv + 1);
-  throw usage_error(std::string("no picture \"") + argv[1] + "\"; there are geno, qc and scores");
+  return run_form("plot", "Pictures of the genotypes, the quality and the scores (PNG, SVG or PDF by the output's name)",
+                  "picture",
+                  {{"geno", plot_geno, "[OPTIONS] IN.loc -o OUT.png|OUT.svg|OUT.pdf",
+                    "the genotype matrix, with the points that cleaning removed"},
+                   {"qc", plot_qc, "[OPTIONS] IN.loc -o OUT.png|OUT.svg|OUT.pdf",
+                    "missing shares, segregation distortion and crossovers"},
+                   {"scores", plot_scores, "[OPTIONS] SCORES.tsv|Results.txt -o OUT.png|OUT.svg|OUT.pdf",
+                    "the distribution of the neighbourhood scores and the threshold"}},
+                  argc, argv);
 }
 
 }  // namespace gx
