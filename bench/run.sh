@@ -786,6 +786,7 @@ report() {
   [ -n "$HYPERFINE" ] && timer=$(hyperfine --version)
   plink="PLINK 1.9 not available"
   [ -n "$PLINK" ] && plink=$($PLINK --version 2>/dev/null | head -n 1)
+  [ -n "$PLINK2" ] && plink="$plink; $($PLINK2 --version 2>/dev/null | head -n 1)"
   rqtl="R/qtl not available"
   [ -n "$RQTL" ] && rqtl="R/qtl $(Rscript -e 'cat(as.character(packageVersion("qtl")))' 2>/dev/null) on $(R --version 2>/dev/null | head -n 1)"
   say "- timing: $timer; median of the runs shown"

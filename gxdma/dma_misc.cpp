@@ -11,6 +11,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gxdma/dma_glob.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
@@ -321,6 +325,40 @@ void geno_release() {
   geno_reservation_tried = false;
 }
 
+namespace {
+
+// A square of 16 x 16 genotypes turned: row k of `from` becomes column k of `to`.
+void turn16(const int8_t *from, std::size_t from_stride, int8_t *to, std::size_t to_stride) {
+#if defined(__SSE2__)
+  __m128i a[16], b[16], c[16];
+  for (int k = 0; k < 16; ++k) a[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k * from_stride));
+  for (int k = 0; k < 8; ++k) {  // pairs of rows, byte by byte
+    b[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+    b[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+  }
+  for (int m = 0; m < 4; ++m) {  // fours of rows
+    c[4 * m] = _mm_unpacklo_epi16(b[4 * m], b[4 * m + 2]);
+    c[4 * m + 1] = _mm_unpackhi_epi16(b[4 * m], b[4 * m + 2]);
+    c[4 * m + 2] = _mm_unpacklo_epi16(b[4 * m + 1], b[4 * m + 3]);
+    c[4 * m + 3] = _mm_unpackhi_epi16(b[4 * m + 1], b[4 * m + 3]);
+  }
+  for (int h = 0; h < 2; ++h)  // eights of rows, then the two halves side by side
+    for (int q = 0; q < 4; ++q) {
+      b[8 * h + 2 * q] = _mm_unpacklo_epi32(c[8 * h + q], c[8 * h + 4 + q]);
+      b[8 * h + 2 * q + 1] = _mm_unpackhi_epi32(c[8 * h + q], c[8 * h + 4 + q]);
+    }
+  for (int p = 0; p < 8; ++p) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 2 * p * to_stride), _mm_unpacklo_epi64(b[p], b[8 + p]));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + (2 * p + 1) * to_stride), _mm_unpackhi_epi64(b[p], b[8 + p]));
+  }
+#else
+  for (std::size_t j = 0; j < 16; ++j)
+    for (std::size_t k = 0; k < 16; ++k) to[j * to_stride + k] = from[k * from_stride + j];
+#endif
+}
+
+}  // namespace
+
 void geno_locus_major() {
   if (!geno_by_individual || !geno_reserved) return;
   void *p = mmap(nullptr, geno_reserved_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
@@ -337,10 +375,15 @@ void geno_locus_major() {
       const std::size_t l1 = std::min(last, l0 + tile);
       for (std::size_t i0 = 0; i0 < people; i0 += tile) {
         const std::size_t i1 = std::min(people, i0 + tile);
-        for (std::size_t l = l0; l < l1; ++l) {
-          int8_t *row = to + l * people;
-          for (std::size_t i = i0; i < i1; ++i) row[i] = from[i * loci + l];
-        }
+        for (std::size_t l = l0; l < l1; l += 16)
+          for (std::size_t i = i0; i < i1; i += 16) {
+            if (l + 16 <= l1 && i + 16 <= i1) {
+              turn16(from + i * loci + l, loci, to + l * people + i, people);
+              continue;
+            }
+            for (std::size_t ll = l; ll < std::min(l1, l + 16); ++ll)
+              for (std::size_t ii = i; ii < std::min(i1, i + 16); ++ii) to[ll * people + ii] = from[ii * loci + ll];
+          }
       }
     }
   };
