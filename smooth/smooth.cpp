@@ -722,6 +722,9 @@ namespace {
 
 constexpr std::int64_t task_genotypes = 1 << 14;  // genotypes scored by one task, about
 constexpr std::int64_t most_task_loci = 4096;
+// Scoring and formatting a locus costs about five times reading it, so more scorers than this
+// only wait for the reader (and take the cores of a busy machine from it).
+constexpr int most_scorers = 6;
 constexpr std::int64_t fill_rows = lookahead_slot - centre_slot;  // records read before the first locus
 
 // The texts of a run of loci, in the slot of the task that made them.
@@ -738,7 +741,7 @@ class pipeline {
   pipeline(int n, std::int64_t loci, int workers) : n_(n), loci_(loci), workers_(workers) {
     last_row_ = std::max(fill_rows, loci + reach);
     batch_ = std::clamp<std::int64_t>(task_genotypes / std::max(n, 1), 1, most_task_loci);
-    slots_ = 2 * workers + 2;
+    slots_ = workers + 2;  // a task for each scorer, the one being written and one ready
     ring_ = std::min((slots_ + 2) * batch_ + 2 * lookahead_slot, last_row_ + 1);
     limit_ = loci_;
   }
@@ -1014,9 +1017,9 @@ class pipeline {
 void smooth_loci() {
   int threads = thread_count();
   if (threads > 1) {
-    // reading and writing have a thread each; the others score
+    // reading and writing have a thread each; the others score, as many as the reader keeps busy
     int n = nind > 0 ? int(nind) : 0;
-    pipeline p(n, std::max<std::int64_t>(nloc, 0), std::max(1, threads - 2));
+    pipeline p(n, std::max<std::int64_t>(nloc, 0), std::clamp(threads - 2, 1, most_scorers));
     window.nind = n;
     if (can_allocate(p.bytes()) && p.run()) return;
   }
