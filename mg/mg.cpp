@@ -2,6 +2,7 @@
 // the date text and case-insensitive comparison.
 #include "mg/mg.h"
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdarg>
@@ -224,13 +225,22 @@ void open_out(const std::string &name) {
     out_target.clear();
     out = std::fopen(name.c_str(), "w");
   } else {
-    std::string temp = folder_of(out_target) + ".gxdma-XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd >= 0) {
-      out_temp = temp;
+    // The handlers stand before the new file exists, and the name they remove is set before
+    // the file is made, so an ending signal at any moment leaves no new file behind.
+    for (int sig : ending_signals) std::signal(sig, remove_out_and_end);
+    std::signal(SIGXFSZ, SIG_IGN);  // a file size limit then fails a write, which is reported
+    int fd = -1;
+    for (unsigned n = 0; fd < 0 && n < 1000; ++n) {
+      out_temp_c = nullptr;
+      out_temp = folder_of(out_target) + ".gxdma-" + std::to_string(getpid()) + "-" + std::to_string(n);
       out_temp_c = out_temp.data();
-      for (int sig : ending_signals) std::signal(sig, remove_out_and_end);
-      std::signal(SIGXFSZ, SIG_IGN);  // a file size limit then fails a write, which is reported
+      fd = open(out_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+      out_temp_c = nullptr;
+      out_temp.clear();
+    } else {
       if (exists) {
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {}  // kept where allowed
         fchmod(fd, st.st_mode & 07777);
@@ -288,8 +298,8 @@ void close_out() {
 void drop_out() {
   if (out) std::fclose(out);
   out = nullptr;
-  out_temp_c = nullptr;
   if (!out_temp.empty()) unlink(out_temp.c_str());
+  out_temp_c = nullptr;
   out_temp.clear();
   out_target.clear();
 }
