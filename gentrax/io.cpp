@@ -112,61 +112,25 @@ std::string beside(const std::string &path, const std::string &name) {
   return folder_of(path) + name;
 }
 
-// The file that a link chain ends at, so the link itself survives the rename.
-static std::string link_target(const std::string &path) {
-  std::string p = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    std::vector<char> to(std::size_t(st.st_size > 0 ? st.st_size : 4096) + 1);
-    ssize_t n = ::readlink(p.c_str(), to.data(), to.size() - 1);
-    if (n < 0) return p;
-    std::string next(to.data(), std::size_t(n));
-    p = next[0] == '/' ? next : folder_of(p) + next;
-  }
-  return p;
-}
-
-// What a file created with open() would get: 0666 less the umask.
-static mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
+// The new file is written through outfile/, which smooth and Tailcut use too: an unnamed
+// temporary file in the target's folder that takes the target's name only when it is complete,
+// so an interrupted run leaves neither a half-written target nor a stray file.
 output_file::output_file(const std::string &path) : path_(path), buf_(1 << 20) {
   if (path == "-") {
     to_stdout_ = true;
     f_ = stdout;
     return;
   }
-  target_ = link_target(path);
   struct stat st;
-  bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) fail(path, 0, "is a folder, not a file");
-  if (exists && !S_ISREG(st.st_mode)) {
-    in_place_ = true;
-    f_ = std::fopen(target_.c_str(), "wb");
-    if (!f_) fail(path, 0, "cannot write: " + sys_error());
-  } else {
-    temp_ = target_ + ".gentrax-XXXXXX";
-    int fd = ::mkstemp(temp_.data());
-    if (fd < 0) fail(path, 0, "cannot create a file beside it: " + sys_error());
-    ::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode());
-    f_ = ::fdopen(fd, "wb");
-    if (!f_) {
-      ::close(fd);
-      ::unlink(temp_.c_str());
-      fail(path, 0, "cannot write: " + sys_error());
-    }
-  }
+  if (::stat(outfile::final_target(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    fail(path, 0, "is a folder, not a file");
+  f_ = outfile::open(file_, path);
+  if (!f_) fail(path, 0, "cannot write: " + sys_error());
   std::setvbuf(f_, buf_.data(), _IOFBF, buf_.size());
 }
 
 output_file::~output_file() {
-  if (done_ || to_stdout_) return;
-  if (f_) std::fclose(f_);
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!done_ && !to_stdout_) outfile::abandon(file_);
 }
 
 void output_file::write(std::string_view s) {
@@ -180,12 +144,9 @@ void output_file::commit() {
     done_ = true;
     return;
   }
-  std::FILE *f = f_;
-  f_ = nullptr;
-  if (std::fclose(f) != 0) fail(path_, 0, "write error: " + sys_error());
-  if (!in_place_ && std::rename(temp_.c_str(), target_.c_str()) != 0)
-    fail(path_, 0, "cannot replace: " + sys_error());
-  done_ = true;
+  done_ = true;  // close and commit remove the new file themselves when they fail
+  if (!outfile::close(file_)) fail(path_, 0, "write error: " + sys_error());
+  if (!outfile::commit(file_)) fail(path_, 0, "cannot replace: " + sys_error());
 }
 
 // --- progress and threads ---

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "outfile/outfile.h"
+
 namespace gx {
 
 // A text input read line by line through a large buffer. "-" is standard input.
@@ -53,10 +55,11 @@ class output_file {
   const std::string &name() const { return path_; }
 
  private:
-  std::string path_, target_, temp_;
+  std::string path_;
+  outfile::output file_;  // the new file beside the target (see outfile/)
   std::FILE *f_ = nullptr;
   std::vector<char> buf_;
-  bool in_place_ = false, to_stdout_ = false, done_ = false;
+  bool to_stdout_ = false, done_ = false;
 };
 
 // Does the path name an existing regular file (after links)?
