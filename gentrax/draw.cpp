@@ -129,15 +129,21 @@ void canvas::dots(const std::vector<double> &xs, const std::vector<double> &ys, 
   cairo_fill(cr);
 }
 
-void canvas::text(double x, double y, const std::string &s, double size, rgb colour, align a, double angle, bool bold) {
-  cairo_t *cr = p_->cr;
-  cairo_save(cr);
+// DejaVu Sans of the size, found through fontconfig; the width of s in it.
+static double use_font(cairo_t *cr, const std::string &s, double size, bool bold) {
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t e;
   cairo_text_extents(cr, s.c_str(), &e);
-  double dx = a == align::left ? 0 : a == align::center ? -e.x_advance / 2 : -e.x_advance;
+  return e.x_advance;
+}
+
+void canvas::text(double x, double y, const std::string &s, double size, rgb colour, align a, double angle, bool bold) {
+  cairo_t *cr = p_->cr;
+  cairo_save(cr);
+  const double width = use_font(cr, s, size, bold);
+  double dx = a == align::left ? 0 : a == align::center ? -width / 2 : -width;
   cairo_translate(cr, x, y);
   cairo_rotate(cr, -angle * M_PI / 180);
   cairo_move_to(cr, dx, 0);
@@ -149,13 +155,9 @@ void canvas::text(double x, double y, const std::string &s, double size, rgb col
 double canvas::text_width(const std::string &s, double size, bool bold) {
   cairo_t *cr = p_->cr;
   cairo_save(cr);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
-  cairo_text_extents_t e;
-  cairo_text_extents(cr, s.c_str(), &e);
+  const double width = use_font(cr, s, size, bold);
   cairo_restore(cr);
-  return e.x_advance;
+  return width;
 }
 
 void canvas::image(const raster &given, double x, double y, double w, double h) {
