@@ -14,6 +14,7 @@
 #include "gentrax/mapfile.h"
 #include "gentrax/nametable.h"
 #include "gentrax/rqtlfile.h"
+#include "gentrax/text.h"
 #include "gentrax/vcfio.h"
 
 namespace gx {
@@ -53,11 +54,6 @@ std::string strip_extension(const std::string &path) {
   std::size_t slash = path.find_last_of('/'), dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0) return path;
   return path.substr(0, dot);
-}
-
-std::string lower(std::string s) {
-  for (char &ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
 }
 
 // A backcross to the B parent, as gxdma decides it: the first "a" or "b" of the file is a "b".
@@ -264,17 +260,6 @@ std::string gt_text(const cross &c, std::uint8_t g, const int letter_index[4]) {
   return s;
 }
 
-std::vector<std::string> split_commas(const std::string &s) {
-  std::vector<std::string> v;
-  std::size_t i = 0;
-  for (;;) {
-    std::size_t k = s.find(',', i);
-    v.push_back(s.substr(i, k == std::string::npos ? std::string::npos : k - i));
-    if (k == std::string::npos) return v;
-    i = k + 1;
-  }
-}
-
 int export_vcf(const vcf_options &o) {
   cross c = read_loc(o.input);
   std::string names_file = named_file(o.names, named_names(c.top), o.input);
@@ -318,8 +303,8 @@ int export_vcf(const vcf_options &o) {
     const name_row &r = *written[k];
     std::vector<std::string> all = {r.ref};
     if (r.alt != ".")
-      for (const std::string &a : split_commas(r.alt)) all.push_back(a);
-    std::vector<std::string> letters = split_commas(r.alleles);
+      for (const std::string &a : split(r.alt, ',')) all.push_back(a);
+    std::vector<std::string> letters = split(r.alleles, ',');
     int index[4] = {-1, -1, -1, -1};
     for (std::size_t i = 0; i < letters.size() && i < 4; ++i) {
       auto it = std::find(all.begin(), all.end(), letters[i]);

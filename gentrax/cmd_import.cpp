@@ -13,16 +13,12 @@
 #include "gentrax/locfile.h"
 #include "gentrax/rqtlfile.h"
 #include "gentrax/sitecode.h"
+#include "gentrax/text.h"
 #include "gentrax/vcfio.h"
 
 namespace gx {
 
 namespace {
-
-std::string base_name(const std::string &path) {
-  std::size_t s = path.find_last_of('/');
-  return s == std::string::npos ? path : path.substr(s + 1);
-}
 
 // "x/cross.vcf.gz" -> "x/cross"
 std::string strip_extension(const std::string &path, std::initializer_list<const char *> ends) {
@@ -67,17 +63,6 @@ void add_id_lines(cross &c, const std::vector<std::string> &ids) {
   c.id_anchor = c.id_begin;
   c.ids_read = c.ids;
   c.top.emplace_back();
-}
-
-std::vector<std::string> split_list(const std::string &s) {
-  std::vector<std::string> v;
-  std::size_t i = 0;
-  for (;;) {
-    std::size_t k = s.find(',', i);
-    v.push_back(s.substr(i, k == std::string::npos ? std::string::npos : k - i));
-    if (k == std::string::npos) return v;
-    i = k + 1;
-  }
 }
 
 // ---------------------------------------------------------------- VCF
@@ -175,7 +160,7 @@ void check_fit(const vcf_options &o, const cross &c, const vcf_counts &n, std::s
 int import_vcf(const vcf_options &o) {
   cross c;
   if (!parse_pop(o.pop_text, c.type, c.generation)) throw usage_error("unknown population type \"" + o.pop_text + "\"");
-  std::vector<std::string> parents = split_list(o.parents);
+  std::vector<std::string> parents = split(o.parents, ',');
   if (parents.size() != 2 || parents[0].empty() || parents[1].empty())
     throw usage_error("--parents takes two sample names: P1,P2");
   vcf_reader in(o.input, o.threads);
@@ -288,7 +273,7 @@ int import_rqtl(const rqtl_options &o) {
   cross c;
   if (!parse_pop(o.pop_text, c.type, c.generation)) throw usage_error("unknown population type \"" + o.pop_text + "\"");
   if (c.type == pop::CP) throw usage_error("R/qtl files hold no CP family (--pop CP)");
-  std::vector<std::string> codes = split_list(o.genotypes);
+  std::vector<std::string> codes = split(o.genotypes, ',');
   if (codes.size() != 5) throw usage_error("--genotypes takes five codes: AA,AB,BB,not BB,not AA (default A,H,B,D,C)");
   std::string format = o.format;
   if (format.empty()) format = o.input.size() > 5 && o.input.compare(o.input.size() - 5, 5, ".csvr") == 0 ? "csvr" : "csv";

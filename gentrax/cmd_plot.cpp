@@ -38,11 +38,6 @@ void write_picture(canvas &cv, const std::string &out) {
   f.commit();
 }
 
-std::string base_name(const std::string &path) {
-  std::size_t s = path.rfind('/');
-  return s == std::string::npos ? path : path.substr(s + 1);
-}
-
 // The loci of one group (by name, number or "unmapped"), or all.
 void choose_group(const cross &c, const std::string &g, std::size_t &first, std::size_t &count) {
   first = 0;

@@ -6,14 +6,11 @@
 #include <cstring>
 #include <numeric>
 
+#include "gentrax/text.h"
+
 namespace gx {
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char &ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 bool name_char(char ch) {
   return ch > ' ' && ch < 127 && !std::strchr(";=,\"'<>{}()", ch);

@@ -107,6 +107,11 @@ std::string folder_of(const std::string &path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string base_name(const std::string &path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string beside(const std::string &path, const std::string &name) {
   if (name.empty() || name[0] == '/') return name;
   return folder_of(path) + name;

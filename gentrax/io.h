@@ -66,6 +66,7 @@ class output_file {
 bool is_regular_file(const std::string &path);
 // The folder part of a path ("" for a bare name), and a name resolved against it.
 std::string folder_of(const std::string &path);
+std::string base_name(const std::string &path);  // "x/cross.loc" -> "cross.loc"
 std::string beside(const std::string &path, const std::string &name);
 
 // Progress on standard error, only when it is a terminal.

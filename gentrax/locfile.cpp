@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "gentrax/error.h"
+#include "gentrax/text.h"
 
 namespace gx {
 
@@ -31,12 +32,6 @@ std::string_view trim(std::string_view s) {
 bool is_comment(std::string_view line) {
   std::string_view t = trim(line);
   return t.empty() || t[0] == ';';
-}
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char &ch : r) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return r;
 }
 
 bool parse_count(std::string_view text, std::size_t &n) {

@@ -8,6 +8,7 @@
 #include "gentrax/error.h"
 #include "gentrax/io.h"
 #include "gentrax/locfile.h"
+#include "gentrax/text.h"
 
 namespace gx {
 
@@ -24,11 +25,6 @@ std::vector<std::string> words(const std::string &line) {
     i = j;
   }
   return w;
-}
-
-std::string lower(std::string s) {
-  for (char &ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
 }
 
 }  // namespace

@@ -2,23 +2,13 @@
 #include "gentrax/nametable.h"
 
 #include "gentrax/error.h"
+#include "gentrax/text.h"
 
 namespace gx {
 
 namespace {
 
 constexpr char names_start[] = "; name table:             ";
-
-std::vector<std::string> split_tabs(const std::string &line) {
-  std::vector<std::string> f;
-  std::size_t i = 0;
-  for (;;) {
-    std::size_t t = line.find('\t', i);
-    f.push_back(line.substr(i, t == std::string::npos ? std::string::npos : t - i));
-    if (t == std::string::npos) return f;
-    i = t + 1;
-  }
-}
 
 }  // namespace
 
@@ -45,7 +35,7 @@ std::vector<name_row> read_names(const std::string &path) {
   std::vector<name_row> rows;
   while (in.next(line)) {
     if (line.empty()) continue;
-    std::vector<std::string> f = split_tabs(line);
+    std::vector<std::string> f = split(line, '\t');
     if (f.size() != 7) fail(path, in.line_number(), std::to_string(f.size()) + " fields, 7 expected");
     rows.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6]});
   }

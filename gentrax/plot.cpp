@@ -11,6 +11,7 @@
 #include "gentrax/error.h"
 #include "gentrax/io.h"
 #include "gentrax/stats_tables.h"
+#include "gentrax/text.h"
 
 namespace gx {
 
@@ -246,18 +247,6 @@ geno_layout draw_geno(canvas &cv, const cross &c, std::size_t first, std::size_t
 
 namespace {
 
-std::vector<std::string> split_tabs(const std::string &line) {
-  std::vector<std::string> f;
-  std::size_t s = 0;
-  for (;;) {
-    std::size_t t = line.find('\t', s);
-    f.push_back(line.substr(s, t == std::string::npos ? std::string::npos : t - s));
-    if (t == std::string::npos) break;
-    s = t + 1;
-  }
-  return f;
-}
-
 bool to_index(const std::string &s, std::size_t &v) {
   if (s.empty()) return false;
   char *end = nullptr;
@@ -273,7 +262,7 @@ std::size_t mark_removed(cross &c, const std::string &table_path) {
   line_reader in(table_path);
   std::string line;
   if (!in.next(line)) fail(table_path, 0, "the removal table is empty");
-  std::vector<std::string> head = split_tabs(line);
+  std::vector<std::string> head = split(line, '\t');
   if (head.size() < 7 || head[0] != "group" || head[1] != "locus" || head[2] != "record" || head[3] != "individual" ||
       head[4] != "id" || head[5] != "genotype")
     fail(table_path, 1, "not a removal table: the header must start with group, locus, record, individual, id, genotype");
@@ -283,7 +272,7 @@ std::size_t mark_removed(cross &c, const std::string &table_path) {
   std::size_t n = 0;
   while (in.next(line)) {
     if (line.empty()) continue;
-    std::vector<std::string> f = split_tabs(line);
+    std::vector<std::string> f = split(line, '\t');
     if (f.size() < 7) fail(table_path, in.line_number(), "a row of the removal table needs 7 fields");
     std::size_t record = 0, ind = 0;
     if (!to_index(f[2], record) || !to_index(f[3], ind))

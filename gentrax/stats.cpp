@@ -9,6 +9,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "gentrax/text.h"
+
 namespace gx {
 
 class_set genotype_classes(const cross &c) {
@@ -90,11 +92,6 @@ void goodness_of_fit(const std::vector<long> &counts, const std::vector<double> 
 }
 
 // --- per locus ---
-
-static std::string lower(std::string s) {
-  for (char &ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 // The 1:2:1 test of an F2 locus where some individuals are scored only as "not b" (d) or "not a"
 // (c): the shares of individuals scored fully, as d and as c are fitted by EM under 1:2:1, and
