@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "gentrax/hmm_cross.h"
+#include "gentrax/io.h"
 
 namespace gx {
 
@@ -207,14 +207,7 @@ void errorlod_group(const cross &c, const group &g, const errorlod_params &p, do
     else
       run<4>(c, g, ch, j0, j1, lod);
   };
-  std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(p.threads, nind));
-  if (threads == 1) {
-    part(0, nind);
-    return;
-  }
-  std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(part, nind * t / threads, nind * (t + 1) / threads);
-  for (auto &th : pool) th.join();
+  for_ranges(nind, p.threads, part);
 }
 
 }  // namespace gx

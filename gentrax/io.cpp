@@ -166,6 +166,19 @@ void progress_done() {
   if (::isatty(2)) std::fputs("\r\033[K", stderr);
 }
 
+void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
+                std::size_t serial_below) {
+  const std::size_t parts = std::min<std::size_t>(threads ? threads : 1, n);
+  if (parts <= 1 || n < serial_below) {
+    work(0, n);
+    return;
+  }
+  std::vector<std::thread> pool;
+  const std::size_t per = (n + parts - 1) / parts;
+  for (std::size_t from = 0; from < n; from += per) pool.emplace_back(work, from, std::min(n, from + per));
+  for (auto &t : pool) t.join();
+}
+
 unsigned default_threads() {
   if (const char *e = std::getenv("GENTRAX_THREADS")) {
     char *end = nullptr;

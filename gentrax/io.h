@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,5 +76,10 @@ void progress_done();
 
 // Threads to use: GENTRAX_THREADS when set to a positive number, else the cores available.
 unsigned default_threads();
+
+// Runs work(from, to) over [0, n) cut into one contiguous range per thread, and waits for all;
+// on this thread alone when `threads` is 1 or n is below `serial_below`. work must not throw.
+void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
+                std::size_t serial_below = 2);
 
 }  // namespace gx

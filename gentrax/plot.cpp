@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
-#include <thread>
 #include <unordered_map>
 
 #include "gentrax/error.h"
@@ -115,15 +114,7 @@ raster genotype_raster(const cross &c, std::size_t first, std::size_t count, int
       }
     }
   };
-  unsigned t = std::max(1u, std::min<unsigned>(threads, unsigned(cols)));
-  if (t == 1) {
-    work(0, cols);
-  } else {
-    std::vector<std::thread> pool;
-    int per = (cols + int(t) - 1) / int(t);
-    for (int from = 0; from < cols; from += per) pool.emplace_back(work, from, std::min(cols, from + per));
-    for (auto &th : pool) th.join();
-  }
+  for_ranges(std::size_t(cols), threads, [&](std::size_t from, std::size_t to) { work(int(from), int(to)); });
   return r;
 }
 

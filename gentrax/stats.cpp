@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "gentrax/io.h"
 #include "gentrax/text.h"
 
 namespace gx {
@@ -214,15 +215,7 @@ std::vector<locus_stats> count_loci(const cross &c, unsigned threads) {
   auto work = [&](std::size_t from, std::size_t to) {
     for (std::size_t l = from; l < to; ++l) out[l] = count_locus(c, l);
   };
-  const std::size_t n = c.nloc();
-  if (threads <= 1 || n < 256) {
-    work(0, n);
-  } else {
-    std::vector<std::thread> pool;
-    std::size_t per = (n + threads - 1) / threads;
-    for (std::size_t from = 0; from < n; from += per) pool.emplace_back(work, from, std::min(n, from + per));
-    for (auto &t : pool) t.join();
-  }
+  for_ranges(c.nloc(), threads, work, 256);
   return out;
 }
 
@@ -371,14 +364,7 @@ std::vector<individual_stats> count_individuals(const cross &c, unsigned threads
       s.typed = counts[4 * j] + s.het + s.homo;
     }
   };
-  if (threads <= 1 || nind < 64) {
-    work(0, nind);
-  } else {
-    std::vector<std::thread> pool;
-    std::size_t per = (nind + threads - 1) / threads;
-    for (std::size_t from = 0; from < nind; from += per) pool.emplace_back(work, from, std::min(nind, from + per));
-    for (auto &t : pool) t.join();
-  }
+  for_ranges(nind, threads, work, 64);
   return out;
 }
 
