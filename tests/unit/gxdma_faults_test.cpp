@@ -9,11 +9,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <new>
-#include <sstream>
 #include <string>
 
 #include "gxdma/dma_glob.h"
@@ -21,6 +18,7 @@
 #include "gxdma/dma_main.h"
 #include "gxdma/dma_misc.h"
 #include "mg/mgcoding.h"
+#include "program_run.h"
 
 // Allocations above this size fail once it is set; only children set it.
 static std::size_t refuse_above = SIZE_MAX;
@@ -35,33 +33,9 @@ void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string slurp(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void spill(const std::string &path, const std::string &data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << data;
-}
-
-struct folder {
-  std::string path;
-  folder() {
-    char name[] = "/tmp/gxdma-faults-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string &name) const { return path + "/" + name; }
-  int entries() const { return int(std::distance(fs::directory_iterator(path), fs::directory_iterator())); }
-};
+using program_run::folder;
+using program_run::read_file;
+using program_run::write_file;
 
 struct outcome {
   int status;
@@ -83,7 +57,7 @@ outcome in_child(const folder &f, const std::function<void()> &body) {
   }
   int st = 0;
   waitpid(pid, &st, 0);
-  outcome o{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), slurp(said)};
+  outcome o{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), read_file(said)};
   unlink(said.c_str());
   return o;
 }
@@ -103,14 +77,14 @@ TEST(gxdma_faults, a_header_that_changed_between_its_readings_ends_the_run) {
   };
   for (const auto &c : cases) {
     folder f;
-    spill(f / "x.dat", checked_header);
+    write_file(f / "x.dat", checked_header);
     outcome o = in_child(f, [&] {
       ASSERT_EQ(chdir(f.path.c_str()), 0);
       gx::reset();
       gx::data_file = "x.dat";
       gx::silent = 1;
       gx::header_check_phase();
-      spill("x.dat", c.second);
+      write_file("x.dat", c.second);
       gx::allocate_memory();
       gx::reading_phase();
     });
@@ -121,7 +95,7 @@ TEST(gxdma_faults, a_header_that_changed_between_its_readings_ends_the_run) {
 
 TEST(gxdma_faults, the_same_header_read_twice_reads_the_body) {
   folder f;
-  spill(f / "x.dat", checked_header);
+  write_file(f / "x.dat", checked_header);
   outcome o = in_child(f, [&] {
     ASSERT_EQ(chdir(f.path.c_str()), 0);
     gx::reset();
@@ -139,8 +113,8 @@ TEST(gxdma_faults, the_same_header_read_twice_reads_the_body) {
 TEST(gxdma_faults, memory_running_out_while_writing_keeps_the_old_file) {
   folder f;
   const std::string old_text = "; the old result\n";
-  spill(f / "x.dat", "; a comment\nname = t\n");
-  spill(f / "x.loc", old_text);
+  write_file(f / "x.dat", "; a comment\nname = t\n");
+  write_file(f / "x.loc", old_text);
   constexpr int individuals = 3'000'000;
   outcome o = in_child(f, [&] {
     ASSERT_EQ(chdir(f.path.c_str()), 0);
@@ -163,8 +137,8 @@ TEST(gxdma_faults, memory_running_out_while_writing_keeps_the_old_file) {
   });
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "short of memory for output\n");
-  EXPECT_EQ(slurp(f / "x.loc"), old_text);
-  EXPECT_EQ(f.entries(), 2);  // the data file and the old output, nothing half-written
+  EXPECT_EQ(read_file(f / "x.loc"), old_text);
+  EXPECT_EQ(f.entries().size(), 2u);  // the data file and the old output, nothing half-written
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // permissions of the file it replaces.
 #include <gtest/gtest.h>
 
+#include "program_run.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -16,8 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,21 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string program() {
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "gxdma").string();
-}
+std::string program() { return program_run::bin("gxdma"); }
 
-std::string slurp(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void spill(const std::string &path, const std::string &data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << data;
-}
+using program_run::folder;
+using program_run::read_file;
+using program_run::write_file;
 
 // An F2 data file of nloc loci and nind individuals whose genotypes follow from seed.
 std::string f2_data(int nloc, int nind, unsigned seed) {
@@ -79,37 +69,16 @@ void cp_files(const std::string &prefix, int nloc, int nind, unsigned seed) {
     for (int l = nloc - 1 - g; l >= 0; l -= 3)
       if (l % 10 != 0) m += "M" + std::to_string(l) + " " + std::to_string(nloc - l) + "\n";
   }
-  spill(prefix + ".dat", d);
-  spill(prefix + ".map", m);
+  write_file(prefix + ".dat", d);
+  write_file(prefix + ".map", m);
 }
 
-// A fresh folder, removed at the end of the test.
-struct folder {
-  std::string path;
-  folder() {
-    char name[] = "/tmp/gxdma-output-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string &name) const { return path + "/" + name; }
-  std::vector<std::string> names(const std::string &sub = "") const {
-    std::vector<std::string> r;
-    for (const auto &e : fs::directory_iterator(sub.empty() ? path : path + "/" + sub))
-      r.push_back(e.path().filename().string());
-    std::sort(r.begin(), r.end());
-    return r;
-  }
-};
-
-using names = std::vector<std::string>;
+using names = std::set<std::string>;
 
 struct started {
   pid_t pid;
   std::string out_path;
-  std::string out() const { return slurp(out_path); }
+  std::string out() const { return read_file(out_path); }
 };
 
 // Starts gxdma in `where` with `args`; standard output goes to a file beside the folder.
@@ -187,40 +156,40 @@ const std::string old_text = "; the old result, which must survive\n";
 
 TEST(gxdma_output, a_write_that_fails_leaves_the_old_file_and_no_new_one) {
   folder f;
-  spill(f / "x.dat", f2_data(200, 500, 1));
+  write_file(f / "x.dat", f2_data(200, 500, 1));
   // a file size limit below the size of the result
-  spill(f / "x.loc", old_text);
+  write_file(f / "x.loc", old_text);
   result r = run(f.path, {"x.dat", "o", "s"}, 32 * 1024);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(last_line(r.out), "error writing to file  x.loc\n");
-  EXPECT_EQ(slurp(f / "x.loc"), old_text);
-  EXPECT_EQ(f.names(), (names{"x.dat", "x.loc"}));
+  EXPECT_EQ(read_file(f / "x.loc"), old_text);
+  EXPECT_EQ(f.entries(), (names{"x.dat", "x.loc"}));
   // without an old file, a failed run leaves none
   unlink((f / "x.loc").c_str());
   r = run(f.path, {"x.dat", "s"}, 32 * 1024);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(f.names(), (names{"x.dat"}));
+  EXPECT_EQ(f.entries(), (names{"x.dat"}));
 }
 
 TEST(gxdma_output, a_full_disk_leaves_the_old_file) {
   folder f;
-  spill(f / "x.dat", f2_data(200, 500, 2));
+  write_file(f / "x.dat", f2_data(200, 500, 2));
   fs::create_directory(f / "small");
   if (mount("tmpfs", (f / "small").c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "no file system of limited size can be mounted here";
-  spill(f / "small/x.loc", old_text);
+  write_file(f / "small/x.loc", old_text);
   result r = run(f.path, {"x.dat", "o=small/x.loc", "o", "s"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(last_line(r.out), "error writing to file  small/x.loc\n");
-  EXPECT_EQ(slurp(f / "small/x.loc"), old_text);
-  EXPECT_EQ(f.names("small"), (names{"x.loc"}));
+  EXPECT_EQ(read_file(f / "small/x.loc"), old_text);
+  EXPECT_EQ(program_run::entries(f / "small"), (names{"x.loc"}));
   umount2((f / "small").c_str(), MNT_DETACH);
 }
 
 // Waits until the run has made its new file (its name starts with a dot), then signals it.
 void signal_while_writing(const folder &f, const started &s, int sig) {
   for (;;) {
-    for (const std::string &n : f.names())
+    for (const std::string &n : f.entries())
       if (n[0] == '.') {
         kill(s.pid, sig);
         return;
@@ -236,52 +205,52 @@ void signal_while_writing(const folder &f, const started &s, int sig) {
 
 TEST(gxdma_output, a_run_killed_while_writing_leaves_the_old_file) {
   folder f;
-  spill(f / "x.dat", f2_data(20000, 1000, 3));
-  spill(f / "x.loc", old_text);
+  write_file(f / "x.dat", f2_data(20000, 1000, 3));
+  write_file(f / "x.loc", old_text);
   started s = start(f.path, {"x.dat", "o", "s"});
   signal_while_writing(f, s, SIGKILL);
   EXPECT_EQ(finish(s), 128 + SIGKILL);
-  EXPECT_EQ(slurp(f / "x.loc"), old_text);
+  EXPECT_EQ(read_file(f / "x.loc"), old_text);
   // an interrupt or a termination also removes the unfinished file
   for (int sig : {SIGINT, SIGTERM}) {
-    for (const std::string &n : f.names())
+    for (const std::string &n : f.entries())
       if (n[0] == '.') unlink((f / n).c_str());
     started t = start(f.path, {"x.dat", "o", "s"});
     signal_while_writing(f, t, sig);
     EXPECT_EQ(finish(t), 128 + sig);
-    EXPECT_EQ(slurp(f / "x.loc"), old_text);
-    EXPECT_EQ(f.names(), (names{"x.dat", "x.loc"})) << "signal " << sig;
+    EXPECT_EQ(read_file(f / "x.loc"), old_text);
+    EXPECT_EQ(f.entries(), (names{"x.dat", "x.loc"})) << "signal " << sig;
   }
 }
 
 TEST(gxdma_output, two_runs_with_one_output_each_leave_a_complete_result) {
   folder f;
-  spill(f / "a.dat", f2_data(3000, 300, 4));
-  spill(f / "b.dat", f2_data(3000, 300, 5));
+  write_file(f / "a.dat", f2_data(3000, 300, 4));
+  write_file(f / "b.dat", f2_data(3000, 300, 5));
   ASSERT_EQ(run(f.path, {"a.dat", "o=ra", "s"}).status, 0);
   ASSERT_EQ(run(f.path, {"b.dat", "o=rb", "s"}).status, 0);
-  const std::string ra = timeless(slurp(f / "ra.loc")), rb = timeless(slurp(f / "rb.loc"));
+  const std::string ra = timeless(read_file(f / "ra.loc")), rb = timeless(read_file(f / "rb.loc"));
   for (int round = 0; round < 8; ++round) {
     started a = start(f.path, {"a.dat", "o=x", "o", "s"});
     started b = start(f.path, {"b.dat", "o=x", "o", "s"});
     EXPECT_EQ(finish(a), 0);
     EXPECT_EQ(finish(b), 0);
-    std::string x = timeless(slurp(f / "x.loc"));
+    std::string x = timeless(read_file(f / "x.loc"));
     EXPECT_TRUE(x == ra || x == rb) << "round " << round << ": a mix of " << x.size() << " bytes";
-    EXPECT_EQ(f.names(), (names{"a.dat", "b.dat", "ra.loc", "rb.loc", "x.loc"}));
+    EXPECT_EQ(f.entries(), (names{"a.dat", "b.dat", "ra.loc", "rb.loc", "x.loc"}));
   }
 }
 
 TEST(gxdma_output, the_permissions_of_a_replaced_file_are_kept) {
   folder f;
-  spill(f / "x.dat", f2_data(3, 10, 6));
-  spill(f / "x.loc", old_text);
+  write_file(f / "x.dat", f2_data(3, 10, 6));
+  write_file(f / "x.loc", old_text);
   chmod((f / "x.loc").c_str(), 0640);
   ASSERT_EQ(run(f.path, {"x.dat", "o", "s"}).status, 0);
   struct stat st;
   ASSERT_EQ(stat((f / "x.loc").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_NE(slurp(f / "x.loc"), old_text);
+  EXPECT_NE(read_file(f / "x.loc"), old_text);
   // a new file gets what the creation mask leaves of 0666
   mode_t mask = umask(0);
   umask(mask);
@@ -292,20 +261,20 @@ TEST(gxdma_output, the_permissions_of_a_replaced_file_are_kept) {
 
 TEST(gxdma_output, a_link_to_a_file_stays_and_the_file_it_leads_to_is_replaced) {
   folder f;
-  spill(f / "x.dat", f2_data(3, 10, 7));
+  write_file(f / "x.dat", f2_data(3, 10, 7));
   fs::create_directory(f / "keep");
-  spill(f / "keep/real.loc", old_text);
+  write_file(f / "keep/real.loc", old_text);
   ASSERT_EQ(symlink("keep/real.loc", (f / "x.loc").c_str()), 0);
   ASSERT_EQ(run(f.path, {"x.dat", "o", "s"}).status, 0);
   EXPECT_EQ(fs::read_symlink(f / "x.loc").string(), "keep/real.loc");
   ASSERT_EQ(run(f.path, {"x.dat", "o=plain", "s"}).status, 0);
-  EXPECT_EQ(timeless(slurp(f / "keep/real.loc")), timeless(slurp(f / "plain.loc")));
-  EXPECT_EQ(f.names("keep"), (names{"real.loc"}));
+  EXPECT_EQ(timeless(read_file(f / "keep/real.loc")), timeless(read_file(f / "plain.loc")));
+  EXPECT_EQ(program_run::entries(f / "keep"), (names{"real.loc"}));
 }
 
 TEST(gxdma_output, a_named_pipe_is_an_existing_output_written_in_place) {
   folder f;
-  spill(f / "x.dat", f2_data(3, 10, 8));
+  write_file(f / "x.dat", f2_data(3, 10, 8));
   ASSERT_EQ(mkfifo((f / "p.loc").c_str(), 0644), 0);
   // without "o": refused at once, without opening the pipe (which would wait for a reader)
   std::string said;
@@ -313,12 +282,12 @@ TEST(gxdma_output, a_named_pipe_is_an_existing_output_written_in_place) {
   EXPECT_EQ(last_line(said), "output file  p.loc  already exists!\n");
   // with "o": the pipe is written as it stands, not replaced
   std::string through_pipe;
-  std::thread reader([&] { through_pipe = slurp(f / "p.loc"); });
+  std::thread reader([&] { through_pipe = read_file(f / "p.loc"); });
   result r = run(f.path, {"x.dat", "o=p", "o", "s"});
   reader.join();
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(run(f.path, {"x.dat", "o=plain", "s"}).status, 0);
-  EXPECT_EQ(timeless(through_pipe), timeless(slurp(f / "plain.loc")));
+  EXPECT_EQ(timeless(through_pipe), timeless(read_file(f / "plain.loc")));
   struct stat st;
   ASSERT_EQ(lstat((f / "p.loc").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -326,7 +295,7 @@ TEST(gxdma_output, a_named_pipe_is_an_existing_output_written_in_place) {
 
 TEST(gxdma_output, every_thread_count_writes_the_same_bytes) {
   folder f;
-  spill(f / "f2.dat", f2_data(20000, 300, 9));
+  write_file(f / "f2.dat", f2_data(20000, 300, 9));
   cp_files(f / "cp", 5000, 300, 10);
   const std::vector<std::vector<std::string>> runs = {
       {"i=f2.dat", "o=out", "o", "s"},
@@ -336,11 +305,11 @@ TEST(gxdma_output, every_thread_count_writes_the_same_bytes) {
   };
   for (const auto &args : runs) {
     ASSERT_EQ(run(f.path, args, RLIM_INFINITY, "1").status, 0);
-    const std::string one = timeless(slurp(f / "out.loc"));
+    const std::string one = timeless(read_file(f / "out.loc"));
     EXPECT_GT(one.size(), std::size_t(4) << 20);  // pieces for several threads
     for (const char *threads : {"2", "3", "16"}) {
       ASSERT_EQ(run(f.path, args, RLIM_INFINITY, threads).status, 0);
-      EXPECT_TRUE(timeless(slurp(f / "out.loc")) == one) << args[0] << " " << args.back() << ", threads " << threads;
+      EXPECT_TRUE(timeless(read_file(f / "out.loc")) == one) << args[0] << " " << args.back() << ", threads " << threads;
     }
   }
 }
