@@ -5,6 +5,7 @@
 
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
+#include "gxdma/dma_pard.h"
 #include "gxdma/dma_rdtr.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
@@ -260,7 +261,9 @@ void trailing_data() {
 void adjusted_read_loci() {
   open_body("adjusted_read_loci");
   record_fast = translate || poptype != pop_cp ? one_byte_codes(true) : nullptr;
-  for (int l = 0; l < nloc; ++l) read_record(l);
+  read_record(0);
+  int l = record_fast ? read_records_in_pieces(1, record_fast) : 1;
+  for (; l < nloc; ++l) read_record(l);
   trailing_data();
   close_in();
 }

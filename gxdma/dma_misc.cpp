@@ -202,18 +202,22 @@ namespace {
   fatal_line(table);
 }
 
+}  // namespace
+
+std::uint64_t name_hash(const char *s, std::size_t n) {
+  std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over the case-folded bytes
+  for (std::size_t k = 0; k < n; ++k) h = (h ^ uint8_t(fold(s[k]))) * 1099511628211ULL;
+  return h ^ (h >> 29);
+}
+
+namespace {
+
 // Locus numbers by name without regard to case: open addressing over the names in
 // `locname`, at most half full, so a look-up costs one hash and a compare or two. Beside each
 // slot a byte of the name's hash: a probe compares the names only when that byte agrees.
 std::vector<int> name_slots;     // -1: empty
 std::vector<uint8_t> name_tags;  // the top byte of the hash of the name in the slot
 std::size_t names_held = 0;
-
-std::uint64_t name_hash(const char *s) {
-  std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over the case-folded bytes
-  for (; *s; ++s) h = (h ^ uint8_t(fold(*s))) * 1099511628211ULL;
-  return h ^ (h >> 29);
-}
 
 uint8_t tag_of(std::uint64_t h) { return uint8_t(h >> 56); }
 
@@ -232,11 +236,12 @@ std::size_t name_slot(const char *name, std::uint64_t h) {
   return i;
 }
 
-void grow_name_slots() {
+void grow_name_slots(std::size_t least = 0) {
   std::vector<int> old;
   old.swap(name_slots);
   try {
     std::size_t size = old.empty() ? 1024 : old.size() * 2;
+    while (size < least) size *= 2;
     name_slots.assign(size, -1);
     name_tags.assign(size, 0);
   } catch (const std::bad_alloc &) {
@@ -245,7 +250,7 @@ void grow_name_slots() {
   for (int l : old)
     if (l >= 0) {
       const char *name = locname[std::size_t(l)].c_str();
-      std::uint64_t h = name_hash(name);
+      std::uint64_t h = name_hash(name, std::strlen(name));
       std::size_t i = name_slot(name, h);
       name_slots[i] = l;
       name_tags[i] = tag_of(h);
@@ -291,6 +296,19 @@ void add_locus(int l) {
   } catch (const std::bad_alloc &) {
     short_of_memory("  (phasetype)");
   }
+}
+
+void expect_loci(std::size_t n) {
+  const poptype_record &p = poptype_info(poptype);
+  try {
+    locname.reserve(n);
+    if (p.has_clastype) clastype.reserve(n);
+    if (p.has_segtype) segtype.reserve(n);
+    if (p.has_phasetype) phasetype.reserve(n);
+  } catch (const std::bad_alloc &) {
+    return;  // the tables grow one locus at a time as before
+  }
+  if (2 * n > name_slots.size()) grow_name_slots(2 * n);
 }
 
 namespace {
@@ -432,10 +450,30 @@ int8_t &geno_make_slot(int l, int i) {
   return geno_blocks[b][k & (geno_block_size - 1)];
 }
 
+int8_t *geno_span(int first, int count) {
+  if (geno_by_individual || count <= 0) return nullptr;
+  geno_slot(first, 0);  // the reservation is made at the first genotype
+  const uint64_t from = uint64_t(first) * uint64_t(nind), to = (uint64_t(first) + uint64_t(count)) * uint64_t(nind);
+  if (!geno_reserved || to > geno_reserved_size) return nullptr;
+  const std::size_t last = std::size_t((to - 1) >> geno_block_bits);
+  try {
+    if (geno_blocks.size() <= last) geno_blocks.resize(last + 1, nullptr);
+  } catch (const std::bad_alloc &) {
+    short_of_memory("  (geno)");
+  }
+  for (std::size_t b = std::size_t(from >> geno_block_bits); b <= last; ++b)
+    if (!geno_blocks[b]) geno_blocks[b] = geno_reserved + b * geno_block_size;
+  return geno_reserved + from;
+}
+
 int double_name(int l) {
+  const char *name = locname[std::size_t(l)].c_str();
+  return double_name(l, name_hash(name, std::strlen(name)));
+}
+
+int double_name(int l, std::uint64_t h) {
   if (2 * (names_held + 1) > name_slots.size()) grow_name_slots();
   const char *name = locname[std::size_t(l)].c_str();
-  std::uint64_t h = name_hash(name);
   std::size_t i = name_slot(name, h);
   if (name_slots[i] >= 0) return name_slots[i];
   name_slots[i] = l;
@@ -450,7 +488,7 @@ int find_locus(const char *name) {
     names_held = 0;
     for (int l = 0; l < nloc; ++l) double_name(l);
   }
-  return name_slots.empty() ? -1 : name_slots[name_slot(name, name_hash(name))];
+  return name_slots.empty() ? -1 : name_slots[name_slot(name, name_hash(name, std::strlen(name)))];
 }
 
 // ---------------------------------------------------------------- validation report

@@ -104,7 +104,7 @@ int thread_count() {
 
 int threads_for(uint64_t genotypes, int most) {
   if (int n = threads_given()) return n;
-  uint64_t useful = genotypes >> 24;
+  uint64_t useful = genotypes >> 21;  // a thread for every two million genotypes
   int n = thread_count();
   if (uint64_t(n) > useful) n = int(useful);
   if (n > most) n = most;
@@ -287,7 +287,15 @@ void close_out() {
   bool failed = std::fflush(out) != 0 || std::ferror(out);
   failed = std::fclose(out) != 0 || failed;
   out = nullptr;
-  if (!failed && !out_temp.empty()) failed = std::rename(out_temp.c_str(), out_target.c_str()) != 0;
+  // An existing target is exchanged with the new file, whose name then holds the old one, and
+  // that is removed: a plain rename over an existing file makes some file systems write the new
+  // file out at once.
+  if (!failed && !out_temp.empty()) {
+    if (renameat2(AT_FDCWD, out_temp.c_str(), AT_FDCWD, out_target.c_str(), RENAME_EXCHANGE) == 0)
+      unlink(out_temp.c_str());
+    else
+      failed = std::rename(out_temp.c_str(), out_target.c_str()) != 0;
+  }
   if (failed) write_error_exit(out_file);  // removes the new file
   out_temp_c = nullptr;
   out_temp.clear();

@@ -1,0 +1,409 @@
+// The body of a data file in the ordinary layout, read in pieces on several
+// threads.
+//
+// Most records are plain: a name, then genotypes of one character each, with
+// white space and comments between them. The file is cut into pieces at the
+// starts of lines that begin with neither a blank nor a comment; each piece is
+// read on a thread of its own from its first line on, as if a record began
+// there, and the pieces are taken into the tables in file order. A piece whose
+// first name is not where the name after the records before it begins (a record
+// cut in its middle) is read again from the right place, on this thread.
+//
+// The pieces stop at the first record that is not plain (an annotation, a
+// genotype that is no code, a name of 21 characters or with a NUL in it, the
+// end of the file) and at a name seen before; the reader of one record at a
+// time goes on from there, so every message, and the point where the run ends,
+// is the one it gives. The file is read with pread, never mapped, so a file cut
+// short while it is read is an early end of the file, as for the stream.
+#include "gxdma/dma_pard.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "gxdma/dma_glob.h"
+#include "gxdma/dma_misc.h"
+#include "mg/mg.h"
+
+namespace gx {
+
+namespace {
+
+constexpr std::size_t name_room = 21;  // a name of 21 characters is too long
+
+// Room that is written before it is read, so it is not cleared when a vector
+// grows into it.
+template <class T>
+struct uncleared : std::allocator<T> {
+  using std::allocator<T>::allocator;
+  template <class U>
+  struct rebind {
+    using other = uncleared<U>;
+  };
+  template <class U>
+  void construct(U *) noexcept {}
+  template <class U, class... A>
+  void construct(U *p, A &&...a) {
+    ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+  }
+};
+template <class T>
+using buffer = std::vector<T, uncleared<T>>;
+
+struct plain_record {
+  std::size_t name;  // the name's place in the piece's bytes
+  std::size_t name_length;
+  std::uint64_t hash;
+  uint64_t end;  // the place in the file just past its last genotype
+};
+
+// One piece: the records whose names begin in [start, limit), read from `start`
+// on.
+struct piece {
+  uint64_t start = 0, limit = 0;
+  buffer<unsigned char> bytes;  // the file from `start` on, as far as the records reach
+  uint64_t first_name = 0;      // where the first name begins
+  uint64_t next_name = 0;       // where the name after the last record begins
+  bool stopped = false;         // the record after the last is not plain
+  std::vector<plain_record> records;
+  buffer<int8_t> codes;  // nind a record
+};
+
+int body_fd = -1;
+uint64_t body_size = 0;
+
+// Reads the file from `at` on into `to` (which holds `have` bytes), at least
+// `want` bytes more where the file has them; false when none could be read.
+bool read_more(buffer<unsigned char> &to, std::size_t have, uint64_t at, std::size_t want) {
+  if (at >= body_size) return false;
+  std::size_t n = std::size_t(std::min<uint64_t>(want, body_size - at));
+  to.resize(have + n);
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = pread(body_fd, to.data() + have + got, n - got, off_t(at + got));
+    if (r <= 0) break;
+    got += std::size_t(r);
+  }
+  to.resize(have + got);
+  return got > 0;
+}
+
+// The first start of a line at or after `at` (past the body's first byte) whose
+// first byte is neither white space nor the start of a comment; the end of the
+// file when there is none.
+uint64_t cut_at(uint64_t at) {
+  buffer<unsigned char> b;
+  uint64_t from = at - 1;  // the byte before a line start is a line feed
+  for (;;) {
+    b.clear();
+    if (!read_more(b, 0, from, std::size_t(1) << 16)) return body_size;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      if (b[i] != '\n') continue;
+      if (i + 1 == b.size()) break;  // its line starts in the next block
+      unsigned char c = b[i + 1];
+      if (!is_white(c) && c != ';') return from + i + 1;
+    }
+    from += b.size() > 1 ? b.size() - 1 : 1;
+  }
+}
+
+// Room for n elements, its pages taken from the system in one go rather than
+// one fault each.
+template <class T>
+void reserve(buffer<T> &v, std::size_t n) {
+  if (v.capacity() >= n) return;
+  v.reserve(n);
+  uintptr_t from = (uintptr_t(v.data()) + 4095) & ~uintptr_t(4095);
+  uintptr_t to = (uintptr_t(v.data() + n)) & ~uintptr_t(4095);
+  if (to > from) madvise(reinterpret_cast<void *>(from), to - from,
+                         MADV_POPULATE_WRITE);  // a hint only
+}
+
+// Reads the records of piece p; `table` gives the codes of the genotypes.
+void read_piece(piece &p, const int8_t *table) {
+  const std::size_t people = std::size_t(nind);
+  buffer<unsigned char> &b = p.bytes;
+  b.clear();
+  p.records.clear();
+  p.codes.clear();
+  p.stopped = false;
+  const std::size_t block = std::size_t(std::min<uint64_t>(p.limit - p.start, uint64_t(1) << 22)) + 4096;
+  // room for the piece and a record past its end, taken at once: a record's
+  // genotypes are no more than its bytes
+  reserve(b, block + 2 * people + 4096);
+  reserve(p.codes, std::size_t(p.limit - p.start) + people);
+  read_more(b, 0, p.start, block);
+  std::size_t q = 0;
+  // another block where the bytes read end; false at the end of the file
+  auto more = [&] { return read_more(b, b.size(), p.start + b.size(), std::max(block, b.size() / 2)); };
+  bool first = true;
+  for (;;) {
+    // white space and comments up to the name
+    for (;;) {
+      if (q == b.size() && !more()) break;
+      unsigned char c = b[q];
+      if (is_white(c)) {
+        ++q;
+      } else if (c == ';') {
+        const void *eol = std::memchr(b.data() + q, '\n', b.size() - q);
+        q = eol ? std::size_t(static_cast<const unsigned char *>(eol) - b.data()) + 1 : b.size();
+      } else {
+        break;
+      }
+    }
+    const uint64_t name_at = p.start + q;
+    if (first) p.first_name = name_at;
+    first = false;
+    p.next_name = name_at;
+    if (name_at >= p.limit) return;
+    const std::size_t name = q;
+    while (q - name < name_room) {
+      if (q == b.size() && !more()) break;
+      if (is_white(b[q])) break;
+      ++q;
+    }
+    const std::size_t name_length = q - name;
+    if (name_length == name_room || std::memchr(b.data() + name, 0, name_length)) break;
+    const std::size_t at = p.codes.size();
+    p.codes.resize(at + people);
+    int8_t *out = p.codes.data() + at;
+    std::size_t got = 0;
+    bool plain = true;
+    while (got < people) {
+      if (q == b.size() && !more()) {
+        plain = false;
+        break;
+      }
+      const unsigned char *s = b.data() + q, *end = b.data() + b.size();
+      while (end - s >= 8 && people - got >= 8) {  // eight codes in a row (a -1 sets the sign)
+        int8_t c[8];
+        for (int e = 0; e < 8; ++e) c[e] = table[s[e]];
+        if ((c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) < 0) break;
+        std::memcpy(out + got, c, 8);
+        got += 8;
+        s += 8;
+      }
+      for (; got < people && s < end; ++s) {
+        int code = table[*s];
+        if (code >= 0)
+          out[got++] = int8_t(code);
+        else if (!is_white(*s))
+          break;
+      }
+      q = std::size_t(s - b.data());
+      if (got == people || q == b.size()) continue;
+      if (b[q] != ';') {  // an annotation, or a genotype that is no code
+        plain = false;
+        break;
+      }
+      const void *eol = std::memchr(b.data() + q, '\n', b.size() - q);
+      q = eol ? std::size_t(static_cast<const unsigned char *>(eol) - b.data()) + 1 : b.size();
+    }
+    if (!plain) {
+      p.codes.resize(at);
+      break;
+    }
+    const char *text = reinterpret_cast<const char *>(b.data() + name);
+    p.records.push_back({name, name_length, name_hash(text, name_length), p.start + q});
+  }
+  p.stopped = true;
+}
+
+// Takes the names of the records of p into the tables as loci l, l + 1, ...
+// (stopping at nloc), and notes the place of the last; false at a name seen
+// before, whose locus is left to the other reader. Their genotypes are copied
+// afterwards.
+bool take_names(const piece &p, int &l, std::size_t &records, uint64_t &last_end) {
+  const char *text = reinterpret_cast<const char *>(p.bytes.data());
+  for (records = 0; records < p.records.size() && l < nloc; ++records) {
+    const plain_record &rec = p.records[records];
+    add_locus(l);
+    locname[std::size_t(l)].assign(text + rec.name, rec.name_length);
+    if (double_name(l, rec.hash) >= 0) return false;
+    last_end = rec.end;
+    ++l;
+  }
+  return true;
+}
+
+// The genotypes of the first `records` records of p, taken as loci from `first`
+// on.
+void copy_genotypes(const piece &p, int first, std::size_t records) {
+  for (std::size_t r = 0; r < records; ++r) {
+    const int8_t *from = p.codes.data() + r * std::size_t(nind);
+    for (int i = 0, run; i < nind; i += run) {
+      int8_t *to = geno_run(first + int(r), i, run);
+      std::memcpy(to, from + i, std::size_t(run));
+    }
+  }
+}
+
+}  // namespace
+
+int read_records_in_pieces(int first, const int8_t *table) {
+  int workers = std::min(thread_count(), 16);
+  if (workers < 2 || first >= nloc || !in) return first;
+  struct stat st;
+  body_fd = fileno(in);
+  if (fstat(body_fd, &st) != 0 || !S_ISREG(st.st_mode)) return first;
+  const off_t at = ftello(in);
+  if (at < 0 || inbuf.owner != in || std::size_t(at) < inbuf.len - inbuf.pos) return first;
+  const uint64_t base = uint64_t(at) - (inbuf.len - inbuf.pos);
+  body_size = uint64_t(st.st_size);
+  if (body_size <= base) return first;
+  const uint64_t body = body_size - base;
+  // a thread for every 2 MiB at most, as the start of threads and their waking
+  // cost time too
+  workers = int(std::min<uint64_t>(uint64_t(workers), body >> 21));
+  if (workers < 2) return first;
+  // pieces of 64 KiB to 1 MiB, four a thread or more
+  const uint64_t size = std::clamp<uint64_t>(body / (uint64_t(workers) * 4), uint64_t(1) << 16, uint64_t(1) << 20);
+  const std::size_t pieces = std::size_t((body + size - 1) / size);
+  workers = int(std::min<std::size_t>(std::size_t(workers), pieces));
+  if (workers < 2) return first;
+
+  // every record holds a name and nind genotypes, a byte each at least
+  expect_loci(std::min<uint64_t>(uint64_t(nloc), body / (uint64_t(nind) + 1) + uint64_t(first) + 1));
+
+  // A slot holds a piece from its reading until its genotypes are in the store.
+  // This thread takes the names in file order and gives the copying of the
+  // genotypes back to the workers, which copy before they read further pieces.
+  const std::size_t ring = 2 * std::size_t(workers);
+  struct slot {
+    piece data;
+    std::size_t held = SIZE_MAX;  // the piece the slot holds, read
+    int8_t *to = nullptr;         // where its genotypes go
+    std::size_t records = 0;      // how many of its records were taken
+  };
+  std::vector<slot> slots(ring);
+  std::vector<std::size_t> copies;  // the slots whose genotypes wait to be copied
+  std::mutex m;
+  std::condition_variable work_changed, piece_read;
+  std::size_t next = 0;                     // pieces given to a worker
+  std::vector<bool> slot_free(ring, true);  // the piece ring places before is done with it
+  bool no_more = false;                     // nothing will be read any more; the copies are
+                                            // finished and the workers end
+  auto may_read = [&] { return !no_more && next < pieces && slot_free[next % ring]; };
+  auto work = [&] {
+    piece p;
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      work_changed.wait(lock, [&] { return !copies.empty() || may_read() || no_more; });
+      if (!copies.empty()) {
+        std::size_t s = copies.back();
+        copies.pop_back();
+        lock.unlock();
+        std::memcpy(slots[s].to, slots[s].data.codes.data(), slots[s].records * std::size_t(nind));
+        lock.lock();
+        slot_free[s] = true;
+        work_changed.notify_one();
+        continue;
+      }
+      if (!may_read()) break;  // no_more, and no copies left
+      const std::size_t k = next++;
+      slot_free[k % ring] = false;
+      lock.unlock();
+      bool read = true;
+      try {
+        p.start = cut_at(base + k * size);
+        p.limit = k + 1 == pieces ? body_size : cut_at(base + (k + 1) * size);
+        if (p.limit < p.start) p.limit = p.start;
+        read_piece(p, table);
+      } catch (const std::bad_alloc &) {  // the other reader goes on from the last piece taken
+        read = false;
+      }
+      lock.lock();
+      if (!read) {
+        no_more = true;
+        work_changed.notify_all();
+        piece_read.notify_one();
+        continue;
+      }
+      slot &s = slots[k % ring];
+      std::swap(s.data, p);
+      s.held = k;
+      piece_read.notify_one();
+    }
+  };
+  // this thread reads the first piece while the workers start on the others
+  next = 1;
+  slot_free[0] = false;
+  std::vector<std::thread> threads;
+  for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+  bool first_read = true;
+  try {
+    slots[0].data.start = base;
+    slots[0].data.limit = pieces == 1 ? body_size : cut_at(base + size);
+    read_piece(slots[0].data, table);
+    slots[0].held = 0;
+  } catch (const std::bad_alloc &) {
+    first_read = false;
+  }
+
+  int l = first;
+  uint64_t last_end = base, expected = 0;
+  piece again;
+  for (std::size_t k = 0; first_read && k < pieces && l < nloc; ++k) {
+    slot &s = slots[k % ring];
+    {
+      std::unique_lock<std::mutex> lock(m);
+      piece_read.wait(lock, [&] { return no_more || s.held == k; });
+      if (s.held != k) break;
+    }
+    if (k > 0 && s.data.first_name != expected) {  // cut in the middle of a record
+      again.start = last_end;
+      again.limit = std::max(s.data.limit, last_end);
+      try {
+        read_piece(again, table);
+      } catch (const std::bad_alloc &) {
+        std::lock_guard<std::mutex> lock(m);
+        s.held = SIZE_MAX;
+        slot_free[k % ring] = true;
+        break;
+      }
+      std::swap(again, s.data);
+    }
+    const int at_locus = l;
+    std::size_t records = 0;
+    bool went_on = take_names(s.data, l, records, last_end) && !s.data.stopped;
+    int8_t *to = geno_span(at_locus, int(records));
+    if (!to) copy_genotypes(s.data, at_locus, records);
+    expected = s.data.next_name;
+    std::lock_guard<std::mutex> lock(m);
+    s.held = SIZE_MAX;
+    if (to) {
+      s.to = to;
+      s.records = records;
+      copies.push_back(k % ring);
+    } else {
+      slot_free[k % ring] = true;
+    }
+    if (!went_on) no_more = true;
+    work_changed.notify_one();
+    if (!went_on) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    no_more = true;
+    work_changed.notify_all();
+  }
+  for (std::thread &t : threads) t.join();
+  for (std::size_t c : copies)  // left when the workers ended early
+    std::memcpy(slots[c].to, slots[c].data.codes.data(), slots[c].records * std::size_t(nind));
+  if (l > 0) buf = locname[std::size_t(l - 1)];
+  // the stream goes on just past the last genotype taken
+  if (fseeko(in, off_t(last_end), SEEK_SET) != 0) fatal_line("unknown error in read_records_in_pieces()");
+  forget_in();
+  return l;
+}
+
+}  // namespace gx

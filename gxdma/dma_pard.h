@@ -1,0 +1,18 @@
+// The body of a data file in the ordinary layout, read in pieces on several
+// threads.
+#pragma once
+
+#include <cstdint>
+
+namespace gx {
+
+// Reads the records of loci `first`, first + 1, ... from `in`, which stands
+// just past the last genotype of locus first - 1, with the codes of
+// one-character genotypes in `table`; returns the number of the first locus it
+// did not read and leaves `in` just past the last genotype of the locus before.
+// It reads plain records only, and only where threads and the file allow it;
+// the records from the number returned on are left to the reader of one record
+// at a time.
+int read_records_in_pieces(int first, const int8_t *table);
+
+}  // namespace gx

@@ -1,0 +1,184 @@
+// The body of a large data file is read in pieces on several threads. Whatever
+// the file holds, the run must end as the reader of one record at a time ends
+// it: the same messages, the same exit status, the same output file. The files
+// here are large enough for several pieces, and their faults lie far into the
+// body.
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using program_run::folder;
+using program_run::read_file;
+using program_run::write_file;
+
+struct outcome {
+  int status;
+  std::string out, file;  // standard output, and the written file without its
+                          // line of the time
+  bool operator==(const outcome &o) const { return status == o.status && out == o.out && file == o.file; }
+};
+
+outcome run(const std::string &where, const std::string &data, const char *threads) {
+  const std::string out_path = where + "/stdout", loc = where + "/out.loc";
+  unlink(loc.c_str());
+  std::string prog = program_run::bin("gxdma");
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(where.c_str()) != 0 || !freopen(out_path.c_str(), "w", stdout) || !freopen("/dev/null", "r", stdin))
+      _exit(126);
+    setenv("GENTRAX_THREADS", threads, 1);
+    std::string i = "i=" + data;
+    execl(prog.c_str(), "gxdma", i.c_str(), "o=out", "o", "s", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  outcome o{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), read_file(out_path), ""};
+  if (access(loc.c_str(), F_OK) == 0) {
+    std::string text = read_file(loc);
+    o.file = text.substr(text.find('\n'));
+  }
+  return o;
+}
+
+// How the records are laid out.
+enum class layout {
+  one_line,       // name and genotypes on one line, blanks between groups of five
+  lines,          // the name on a line of its own, then lines of 50 genotypes from the
+                  // first column
+  indented,       // as gxdma writes: the name, then indented lines of genotypes
+  crlf_and_tabs,  // one line each, with tabs and carriage returns
+  code_names      // as `lines`, with names that read as genotypes ("ahbbaha...")
+};
+
+std::string name_of(int l, bool of_codes) {
+  if (!of_codes) return "m" + std::to_string(l);
+  std::string name;
+  for (int k = 0; k < 9; ++k, l /= 3) name += "ahb"[l % 3];
+  return name;
+}
+
+// The records of an F2 file, one text a locus; `edit` may change locus `at` of
+// them.
+std::string f2_file(int nloc_in_header, int nloc, int nind, layout how, unsigned seed,
+                    const std::function<void(std::vector<std::string> &)> &edit = nullptr) {
+  std::vector<std::string> records;
+  const char codes[] = "ahb-";
+  const bool code_names = how == layout::code_names;
+  if (code_names) how = layout::lines;
+  for (int l = 0; l < nloc; ++l) {
+    std::string r = name_of(l, code_names);
+    const char *eol = how == layout::crlf_and_tabs ? "\r\n" : "\n";
+    r += how == layout::one_line ? " " : how == layout::crlf_and_tabs ? "\t" : eol;
+    if (how == layout::indented) r += "  ";
+    for (int i = 0; i < nind; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      r += codes[(seed >> 16) & 3];
+      if (i + 1 == nind) break;
+      if (how == layout::lines && i % 50 == 49) {
+        r += l % 7 == 0 ? " ; a comment in a record\n" : "\n";
+      } else if (how == layout::indented && i % 50 == 49) {
+        r += "\n  ";
+      } else if (i % 5 == 4) {
+        r += how == layout::crlf_and_tabs ? "\t" : " ";
+      }
+    }
+    r += eol;
+    if (l % 100 == 99) r += std::string("; after locus ") + std::to_string(l + 1) + eol + eol;
+    records.push_back(r);
+  }
+  if (edit) edit(records);
+  std::string s =
+      "name = t\npopt = F2\nnloc = " + std::to_string(nloc_in_header) + "\nnind = " + std::to_string(nind) + "\n\n";
+  for (const std::string &r : records) s += r;
+  return s;
+}
+
+constexpr int nloc = 9000, nind = 500, deep = 7000;
+
+// The first genotype of a record (past its name and the white space after it).
+std::size_t first_genotype(const std::string &r) { return r.find_first_not_of(" \t\r\n", r.find_first_of(" \t\r\n")); }
+
+struct fault_case {
+  const char *what;
+  layout how;
+  int header_nloc;
+  std::function<void(std::vector<std::string> &)> edit;
+};
+
+TEST(gxdma_pieces, every_thread_count_ends_the_run_as_one_thread_does) {
+  const std::vector<fault_case> cases = {
+      {"plain, one line each", layout::one_line, nloc, nullptr},
+      {"plain, records over several lines", layout::lines, nloc, nullptr},
+      {"plain, as gxdma writes", layout::indented, nloc, nullptr},
+      {"plain, tabs and carriage returns", layout::crlf_and_tabs, nloc, nullptr},
+      {"plain, names that read as genotypes", layout::code_names, nloc, nullptr},
+      {"a genotype that is no code", layout::lines, nloc, [](auto &r) { r[deep][first_genotype(r[deep]) + 7] = 'x'; }},
+      {"a genotype that is no code, one line each", layout::one_line, nloc,
+       [](auto &r) { r[deep][first_genotype(r[deep]) + 3] = 'z'; }},
+      {"an annotation the type does not allow", layout::lines, nloc,
+       [](auto &r) { r[deep].insert(first_genotype(r[deep]), "<abxab> "); }},
+      {"a name seen before", layout::one_line, nloc, [](auto &r) { r[deep].replace(0, 5, "M1234"); }},
+      {"a name seen before, records over several lines", layout::indented, nloc,
+       [](auto &r) { r[deep].replace(0, 5, "m6999"); }},
+      {"a name of 25 characters", layout::lines, nloc, [](auto &r) { r[deep].insert(0, "a_name_far_too_long_for_"); }},
+      {"a name of 21 characters", layout::one_line, nloc,
+       [](auto &r) { r[deep].replace(0, 5, "a_name_of_21_letters_"); }},
+      {"a NUL in a name", layout::one_line, nloc, [](auto &r) { r[deep][2] = '\0'; }},
+      {"the file ends in a record", layout::lines, nloc,
+       [](auto &r) {
+         r[deep].resize(r[deep].size() / 2);
+         r.resize(std::size_t(deep + 1));
+       }},
+      {"more records than the header says", layout::indented, deep, nullptr},
+      {"fewer records than the header says", layout::one_line, nloc + 5, nullptr},
+      {"a record with too few genotypes", layout::lines, nloc,
+       [](auto &r) {
+         r[deep].resize(first_genotype(r[deep]) + 40);
+         r[deep] += "\n";
+       }},
+  };
+  folder f;
+  for (const fault_case &c : cases) {
+    write_file(f / "x.dat", f2_file(c.header_nloc, nloc, nind, c.how, 5, c.edit));
+    const outcome one = run(f.path, "x.dat", "1");
+    for (const char *threads : {"3", "16"}) {
+      const outcome more = run(f.path, "x.dat", threads);
+      EXPECT_TRUE(more == one) << c.what << ", " << threads << " threads: status " << more.status << " against "
+                               << one.status << "\n--- one thread:\n"
+                               << one.out.substr(one.out.size() > 600 ? one.out.size() - 600 : 0) << "\n--- several:\n"
+                               << more.out.substr(more.out.size() > 600 ? more.out.size() - 600 : 0);
+    }
+  }
+}
+
+// A translation table of one character a code goes the same way.
+TEST(gxdma_pieces, translated_codes_read_in_pieces_are_those_of_one_thread) {
+  folder f;
+  write_file(f / "codes.tr", "0 -> a\n1 -> h\n2 -> b\n. -> -\n");
+  std::string d = f2_file(nloc, nloc, nind, layout::one_line, 8, [](auto &r) {
+    for (std::string &rec : r)
+      for (std::size_t k = first_genotype(rec); k < rec.size(); ++k)
+        rec[k] = rec[k] == 'a' ? '0' : rec[k] == 'h' ? '1' : rec[k] == 'b' ? '2' : rec[k] == '-' ? '.' : rec[k];
+    r[deep][first_genotype(r[deep]) + 2] = '7';
+  });
+  d.insert(d.find("nloc"), "translate = codes.tr\n");
+  write_file(f / "x.dat", d);
+  const outcome one = run(f.path, "x.dat", "1");
+  ASSERT_EQ(one.status, 0) << one.out;
+  EXPECT_NE(one.out.find("\"7\""), std::string::npos) << one.out;
+  EXPECT_TRUE(run(f.path, "x.dat", "8") == one);
+}
+
+}  // namespace
