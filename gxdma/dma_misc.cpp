@@ -319,6 +319,12 @@ std::size_t geno_reserved_size = 0;
 bool geno_reservation_tried = false;
 std::vector<std::unique_ptr<int8_t[]>> geno_owned;  // blocks allocated on their own
 
+// Fewer page faults for a small store. A large one takes ordinary pages: asking for many huge
+// pages at once can stall a run for seconds while the system makes them.
+void huge_pages(void *p, std::size_t size) {
+  if (size <= (std::size_t(64) << 20)) madvise(p, size, MADV_HUGEPAGE);  // a hint only
+}
+
 void reserve_geno() {
   geno_reservation_tried = true;
   uint64_t bytes = uint64_t(nloc) * uint64_t(nind);
@@ -327,7 +333,7 @@ void reserve_geno() {
   std::size_t size = std::size_t(blocks) * geno_block_size;
   void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return;
-  madvise(p, size, MADV_HUGEPAGE);  // fewer page faults; a hint only
+  huge_pages(p, size);
   geno_reserved = static_cast<int8_t *>(p);
   geno_reserved_size = size;
 }
@@ -382,7 +388,7 @@ void geno_locus_major() {
   void *p = mmap(nullptr, geno_reserved_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                  -1, 0);
   if (p == MAP_FAILED) return;
-  madvise(p, geno_reserved_size, MADV_HUGEPAGE);
+  huge_pages(p, geno_reserved_size);
   int8_t *to = static_cast<int8_t *>(p);
   const int8_t *from = geno_reserved;
   const std::size_t loci = std::size_t(nloc), people = std::size_t(nind);

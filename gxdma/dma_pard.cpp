@@ -265,11 +265,12 @@ int read_records_in_pieces(int first, const int8_t *table) {
   // cost time too
   workers = int(std::min<uint64_t>(uint64_t(workers), body >> 21));
   if (workers < 2) return first;
-  // pieces of 64 KiB to 1 MiB, four a thread or more
-  const uint64_t size = std::clamp<uint64_t>(body / (uint64_t(workers) * 4), uint64_t(1) << 16, uint64_t(1) << 20);
+  // The pieces in memory at once, their bytes and codes, take no more than 4 MiB or a 64th of
+  // the genotypes the file can hold, in pieces of 32 KiB to 1 MiB.
+  const std::size_t ring = std::size_t(workers) + 2;
+  const uint64_t most = std::max<uint64_t>(uint64_t(4) << 20, std::min(uint64_t(nloc) * uint64_t(nind), body) / 64);
+  const uint64_t size = std::clamp<uint64_t>(most / (2 * ring), uint64_t(1) << 15, uint64_t(1) << 20);
   const std::size_t pieces = std::size_t((body + size - 1) / size);
-  workers = int(std::min<std::size_t>(std::size_t(workers), pieces));
-  if (workers < 2) return first;
 
   // every record holds a name and nind genotypes, a byte each at least
   expect_loci(std::min<uint64_t>(uint64_t(nloc), body / (uint64_t(nind) + 1) + uint64_t(first) + 1));
@@ -277,7 +278,6 @@ int read_records_in_pieces(int first, const int8_t *table) {
   // A slot holds a piece from its reading until its genotypes are in the store.
   // This thread takes the names in file order and gives the copying of the
   // genotypes back to the workers, which copy before they read further pieces.
-  const std::size_t ring = 2 * std::size_t(workers);
   struct slot {
     piece data;
     std::size_t held = SIZE_MAX;  // the piece the slot holds, read
@@ -294,7 +294,6 @@ int read_records_in_pieces(int first, const int8_t *table) {
                                             // finished and the workers end
   auto may_read = [&] { return !no_more && next < pieces && slot_free[next % ring]; };
   auto work = [&] {
-    piece p;
     std::unique_lock<std::mutex> lock(m);
     for (;;) {
       work_changed.wait(lock, [&] { return !copies.empty() || may_read() || no_more; });
@@ -313,6 +312,8 @@ int read_records_in_pieces(int first, const int8_t *table) {
       slot_free[k % ring] = false;
       lock.unlock();
       bool read = true;
+      slot &s = slots[k % ring];  // this worker's until it is read
+      piece &p = s.data;
       try {
         p.start = cut_at(base + k * size);
         p.limit = k + 1 == pieces ? body_size : cut_at(base + (k + 1) * size);
@@ -328,8 +329,6 @@ int read_records_in_pieces(int first, const int8_t *table) {
         piece_read.notify_one();
         continue;
       }
-      slot &s = slots[k % ring];
-      std::swap(s.data, p);
       s.held = k;
       piece_read.notify_one();
     }
