@@ -66,8 +66,9 @@ void geno_release();  // gives the whole store back
 void geno_locus_major();
 extern bool geno_by_individual;  // transposed files fill the store one individual at a time
 int8_t &geno_make_slot(int locus, int individual);  // makes the block of a slot
-// The slots of loci first .. first + count - 1 side by side in the reservation, their blocks
-// made; null where the store does not hold them so (then each run is taken with geno_run).
+// The slots of loci first .. first + count - 1 (of individuals, while the store holds them one
+// individual at a time) side by side in the reservation, their blocks made; null where the
+// store does not hold them so.
 int8_t *geno_span(int first, int count);
 inline int8_t &geno_slot(int locus, int individual) {
   uint64_t k = geno_by_individual ? uint64_t(individual) * uint64_t(nloc) + uint64_t(locus)

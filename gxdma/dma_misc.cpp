@@ -457,9 +457,10 @@ int8_t &geno_make_slot(int l, int i) {
 }
 
 int8_t *geno_span(int first, int count) {
-  if (geno_by_individual || count <= 0) return nullptr;
-  geno_slot(first, 0);  // the reservation is made at the first genotype
-  const uint64_t from = uint64_t(first) * uint64_t(nind), to = (uint64_t(first) + uint64_t(count)) * uint64_t(nind);
+  if (count <= 0) return nullptr;
+  geno_by_individual ? geno_slot(0, first) : geno_slot(first, 0);  // the reservation is made at the first genotype
+  const uint64_t row = uint64_t(geno_by_individual ? nloc : nind);
+  const uint64_t from = uint64_t(first) * row, to = (uint64_t(first) + uint64_t(count)) * row;
   if (!geno_reserved || to > geno_reserved_size) return nullptr;
   const std::size_t last = std::size_t((to - 1) >> geno_block_bits);
   try {

@@ -81,6 +81,12 @@ struct piece {
 int body_fd = -1;
 uint64_t body_size = 0;
 
+// What a record is: a locus (its name, then nind genotypes), or an individual of a transposed
+// file (`titles` words of its title columns, then nloc genotypes).
+bool named = true;
+int titles = 0;
+std::size_t per_record = 0;
+
 // Reads the file from `at` on into `to` (which holds `have` bytes), at least
 // `want` bytes more where the file has them; false when none could be read.
 bool read_more(buffer<unsigned char> &to, std::size_t have, uint64_t at, std::size_t want) {
@@ -130,7 +136,7 @@ void reserve(buffer<T> &v, std::size_t n) {
 
 // Reads the records of piece p; `table` gives the codes of the genotypes.
 void read_piece(piece &p, const int8_t *table) {
-  const std::size_t people = std::size_t(nind);
+  const std::size_t people = per_record;
   buffer<unsigned char> &b = p.bytes;
   b.clear();
   p.records.clear();
@@ -145,34 +151,56 @@ void read_piece(piece &p, const int8_t *table) {
   std::size_t q = 0;
   // another block where the bytes read end; false at the end of the file
   auto more = [&] { return read_more(b, b.size(), p.start + b.size(), std::max(block, b.size() / 2)); };
-  bool first = true;
-  for (;;) {
-    // white space and comments up to the name
+  // the end of the word at q, read no further than `most` characters
+  auto word_end = [&](std::size_t most) {
+    std::size_t w = q;
+    while (w - q < most && (w < b.size() || more()) && !is_white(b[w])) ++w;
+    return w;
+  };
+  const std::size_t title_room = title_max + 1;  // a title of 100 characters is too long
+  // White space and comments. Among title columns a comment is a word, which may be too long
+  // as any other: false then.
+  auto skip = [&] {
     for (;;) {
-      if (q == b.size() && !more()) break;
+      if (q == b.size() && !more()) return true;
       unsigned char c = b[q];
       if (is_white(c)) {
         ++q;
-      } else if (c == ';') {
-        const void *eol = std::memchr(b.data() + q, '\n', b.size() - q);
-        q = eol ? std::size_t(static_cast<const unsigned char *>(eol) - b.data()) + 1 : b.size();
-      } else {
-        break;
+        continue;
       }
+      if (c != ';') return true;
+      if (titles > 0 && !named && word_end(title_room) - q == title_room) return false;
+      const void *eol = std::memchr(b.data() + q, '\n', b.size() - q);
+      q = eol ? std::size_t(static_cast<const unsigned char *>(eol) - b.data()) + 1 : b.size();
     }
+  };
+  bool first = true;
+  for (;;) {
+    const bool skipped = skip();
     const uint64_t name_at = p.start + q;
     if (first) p.first_name = name_at;
     first = false;
     p.next_name = name_at;
-    if (name_at >= p.limit) return;
-    const std::size_t name = q;
-    while (q - name < name_room) {
-      if (q == b.size() && !more()) break;
-      if (is_white(b[q])) break;
-      ++q;
+    if (!skipped) break;
+    if (name_at >= p.limit) {
+      p.stopped = false;
+      return;
     }
-    const std::size_t name_length = q - name;
-    if (name_length == name_room || std::memchr(b.data() + name, 0, name_length)) break;
+    const std::size_t name = q;
+    if (named) {
+      q = word_end(name_room);
+      if (q - name == name_room || std::memchr(b.data() + name, 0, q - name)) break;
+    } else {
+      bool plain = true;
+      for (int t = 0; t < titles && plain; ++t) {
+        plain = skip() && q < b.size();
+        const std::size_t word = q;
+        if (plain) q = word_end(title_room);
+        plain = plain && q - word <= title_max;
+      }
+      if (!plain) break;
+    }
+    const std::size_t name_length = named ? q - name : 0;
     const std::size_t at = p.codes.size();
     p.codes.resize(at + people);
     int8_t *out = p.codes.data() + at;
@@ -213,7 +241,7 @@ void read_piece(piece &p, const int8_t *table) {
       break;
     }
     const char *text = reinterpret_cast<const char *>(b.data() + name);
-    p.records.push_back({name, name_length, name_hash(text, name_length), p.start + q});
+    p.records.push_back({name, name_length, named ? name_hash(text, name_length) : 0, p.start + q});
   }
   p.stopped = true;
 }
@@ -224,11 +252,14 @@ void read_piece(piece &p, const int8_t *table) {
 // afterwards.
 bool take_names(const piece &p, int &l, std::size_t &records, uint64_t &last_end) {
   const char *text = reinterpret_cast<const char *>(p.bytes.data());
-  for (records = 0; records < p.records.size() && l < nloc; ++records) {
+  const int total = named ? nloc : nind;
+  for (records = 0; records < p.records.size() && l < total; ++records) {
     const plain_record &rec = p.records[records];
-    add_locus(l);
-    locname[std::size_t(l)].assign(text + rec.name, rec.name_length);
-    if (double_name(l, rec.hash) >= 0) return false;
+    if (named) {
+      add_locus(l);
+      locname[std::size_t(l)].assign(text + rec.name, rec.name_length);
+      if (double_name(l, rec.hash) >= 0) return false;
+    }
     last_end = rec.end;
     ++l;
   }
@@ -239,7 +270,11 @@ bool take_names(const piece &p, int &l, std::size_t &records, uint64_t &last_end
 // on.
 void copy_genotypes(const piece &p, int first, std::size_t records) {
   for (std::size_t r = 0; r < records; ++r) {
-    const int8_t *from = p.codes.data() + r * std::size_t(nind);
+    const int8_t *from = p.codes.data() + r * per_record;
+    if (!named) {
+      for (int q = 0; q < nloc; ++q) geno_slot(q, first + int(r)) = from[q];
+      continue;
+    }
     for (int i = 0, run; i < nind; i += run) {
       int8_t *to = geno_run(first + int(r), i, run);
       std::memcpy(to, from + i, std::size_t(run));
@@ -247,11 +282,12 @@ void copy_genotypes(const piece &p, int first, std::size_t records) {
   }
 }
 
-}  // namespace
 
-int read_records_in_pieces(int first, const int8_t *table) {
+// Records first, first + 1, ... of the form set above; the number of the first not read.
+int read_in_pieces(int first, const int8_t *table) {
+  const int total = named ? nloc : nind;
   int workers = std::min(thread_count(), 16);
-  if (workers < 2 || first >= nloc || !in) return first;
+  if (workers < 2 || first >= total || !in) return first;
   struct stat st;
   body_fd = fileno(in);
   if (fstat(body_fd, &st) != 0 || !S_ISREG(st.st_mode)) return first;
@@ -273,7 +309,7 @@ int read_records_in_pieces(int first, const int8_t *table) {
   const std::size_t pieces = std::size_t((body + size - 1) / size);
 
   // every record holds a name and nind genotypes, a byte each at least
-  expect_loci(std::min<uint64_t>(uint64_t(nloc), body / (uint64_t(nind) + 1) + uint64_t(first) + 1));
+  if (named) expect_loci(std::min<uint64_t>(uint64_t(nloc), body / (uint64_t(nind) + 1) + uint64_t(first) + 1));
 
   // A slot holds a piece from its reading until its genotypes are in the store.
   // This thread takes the names in file order and gives the copying of the
@@ -301,7 +337,7 @@ int read_records_in_pieces(int first, const int8_t *table) {
         std::size_t s = copies.back();
         copies.pop_back();
         lock.unlock();
-        std::memcpy(slots[s].to, slots[s].data.codes.data(), slots[s].records * std::size_t(nind));
+        std::memcpy(slots[s].to, slots[s].data.codes.data(), slots[s].records * per_record);
         lock.lock();
         slot_free[s] = true;
         work_changed.notify_one();
@@ -351,7 +387,7 @@ int read_records_in_pieces(int first, const int8_t *table) {
   int l = first;
   uint64_t last_end = base, expected = 0;
   piece again;
-  for (std::size_t k = 0; first_read && k < pieces && l < nloc; ++k) {
+  for (std::size_t k = 0; first_read && k < pieces && l < total; ++k) {
     slot &s = slots[k % ring];
     {
       std::unique_lock<std::mutex> lock(m);
@@ -397,12 +433,28 @@ int read_records_in_pieces(int first, const int8_t *table) {
   }
   for (std::thread &t : threads) t.join();
   for (std::size_t c : copies)  // left when the workers ended early
-    std::memcpy(slots[c].to, slots[c].data.codes.data(), slots[c].records * std::size_t(nind));
-  if (l > 0) buf = locname[std::size_t(l - 1)];
+    std::memcpy(slots[c].to, slots[c].data.codes.data(), slots[c].records * per_record);
+  if (named && l > 0) buf = locname[std::size_t(l - 1)];
   // the stream goes on just past the last genotype taken
-  if (fseeko(in, off_t(last_end), SEEK_SET) != 0) fatal_line("unknown error in read_records_in_pieces()");
+  if (fseeko(in, off_t(last_end), SEEK_SET) != 0) fatal_line("unknown error in read_in_pieces()");
   forget_in();
   return l;
+}
+
+}  // namespace
+
+int read_records_in_pieces(int first, const int8_t *table) {
+  named = true;
+  titles = 0;
+  per_record = std::size_t(nind);
+  return read_in_pieces(first, table);
+}
+
+int read_rows_in_pieces(int first, const int8_t *table) {
+  named = false;
+  titles = nskip;
+  per_record = std::size_t(nloc);
+  return read_in_pieces(first, table);
 }
 
 }  // namespace gx

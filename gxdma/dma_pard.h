@@ -14,5 +14,7 @@ namespace gx {
 // the records from the number returned on are left to the reader of one record
 // at a time.
 int read_records_in_pieces(int first, const int8_t *table);
+// The same for the rows of individuals of a transposed file, from individual `first` on.
+int read_rows_in_pieces(int first, const int8_t *table);
 
 }  // namespace gx

@@ -10,6 +10,7 @@
 #include "gxdma/dma_adrd.h"
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
+#include "gxdma/dma_pard.h"
 #include "gxdma/dma_rdtr.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
@@ -209,7 +210,9 @@ void transposed_read_loci() {
   read_annotation_rows();
   std::size_t width = genotype_width();
   const int8_t *fast = translate || poptype != pop_cp ? one_byte_codes(false) : nullptr;
-  for (int n = 0; n < nind; ++n) read_individual(n, width, fast);
+  read_individual(0, width, fast);
+  int n = fast ? read_rows_in_pieces(1, fast) : 1;
+  for (; n < nind; ++n) read_individual(n, width, fast);
   trailing_data();
   close_in();
   geno_locus_major();

@@ -163,6 +163,74 @@ TEST(gxdma_pieces, every_thread_count_ends_the_run_as_one_thread_does) {
   }
 }
 
+// A transposed file: a row of names, then a row for each individual, `skip` title columns
+// first; rows of 50 genotypes a line when `wrapped`. `edit` may change the rows.
+std::string transposed_file(int nind_in_header, int rows, int loci, int skip, bool wrapped, unsigned seed,
+                            const std::function<void(std::vector<std::string> &)> &edit = nullptr) {
+  std::string s = "name = t\npopt = F2\nnloc = " + std::to_string(loci) + "\nnind = " + std::to_string(nind_in_header) +
+                  "\ntranspose\n" + (skip ? "skip = " + std::to_string(skip) + "\n" : "") + "\n";
+  for (int k = 0; k < skip; ++k) s += "title" + std::to_string(k) + " ";
+  for (int q = 0; q < loci; ++q) s += "m" + std::to_string(q) + (q % 20 == 19 ? "\n" : " ");
+  s += "\n";
+  std::vector<std::string> r;
+  const char codes[] = "ahb-";
+  for (int n = 0; n < rows; ++n) {
+    std::string row;
+    for (int k = 0; k < skip; ++k) row += "id" + std::to_string(n) + "." + std::to_string(k) + (k == 0 && n % 9 == 0 ? " ; a note\n" : " ");
+    for (int q = 0; q < loci; ++q) {
+      seed = seed * 1103515245u + 12345u;
+      row += codes[(seed >> 16) & 3];
+      if (wrapped && q % 50 == 49) row += "\n";
+    }
+    row += n % 50 == 49 ? "\n; after a row\n" : "\n";
+    r.push_back(row);
+  }
+  if (edit) edit(r);
+  for (const std::string &row : r) s += row;
+  return s;
+}
+
+TEST(gxdma_pieces, transposed_rows_read_in_pieces_end_the_run_as_one_thread_does) {
+  constexpr int rows = 1500, loci = 3000, row = 1200;
+  struct transposed_case {
+    const char *what;
+    int header_nind, skip;
+    bool wrapped;
+    std::function<void(std::vector<std::string> &)> edit;
+  };
+  const std::vector<transposed_case> cases = {
+      {"plain, a row a line", rows, 0, false, nullptr},
+      {"plain, rows over several lines", rows, 0, true, nullptr},
+      {"plain, two title columns", rows, 2, false, nullptr},
+      {"a genotype that is no code", rows, 0, false, [](auto &r) { r[row][17] = 'x'; }},
+      {"a title of 100 characters that end as genotypes", rows, 2, false,
+       [](auto &r) {
+         std::size_t second = r[row].find(' ') + 1;
+         r[row].replace(second, r[row].find(' ', second) - second, std::string(97, 't') + "ahb");
+       }},
+      {"a comment among the titles of 100 characters", rows, 2, false,
+       [](auto &r) { r[row].insert(0, ";" + std::string(99, 'c') + "\n"); }},
+      {"the file ends in a row", rows, 1, true, [](auto &r) {
+         r[row].resize(r[row].size() / 2);
+         r.resize(std::size_t(row + 1));
+       }},
+      {"more rows than the header says", row, 0, false, nullptr},
+  };
+  folder f;
+  for (const transposed_case &c : cases) {
+    write_file(f / "t.dat", transposed_file(c.header_nind, rows, loci, c.skip, c.wrapped, 3, c.edit));
+    const outcome one = run(f.path, "t.dat", "1");
+    for (const char *threads : {"3", "16"}) {
+      const outcome more = run(f.path, "t.dat", threads);
+      EXPECT_TRUE(more == one) << c.what << ", " << threads << " threads: status " << more.status << " against "
+                               << one.status << "\n--- one thread:\n"
+                               << one.out.substr(one.out.size() > 600 ? one.out.size() - 600 : 0)
+                               << "\n--- several:\n"
+                               << more.out.substr(more.out.size() > 600 ? more.out.size() - 600 : 0);
+    }
+  }
+}
+
 // A translation table of one character a code goes the same way.
 TEST(gxdma_pieces, translated_codes_read_in_pieces_are_those_of_one_thread) {
   folder f;
