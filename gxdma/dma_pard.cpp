@@ -1,20 +1,18 @@
-// The body of a data file in the ordinary layout, read in pieces on several
-// threads.
+// The body of a data file, read in pieces on several threads: the loci of the ordinary layout, or
+// the rows of individuals of a transposed file.
 //
-// Most records are plain: a name, then genotypes of one character each, with
-// white space and comments between them. The file is cut into pieces at the
-// starts of lines that begin with neither a blank nor a comment; each piece is
-// read on a thread of its own from its first line on, as if a record began
-// there, and the pieces are taken into the tables in file order. A piece whose
-// first name is not where the name after the records before it begins (a record
-// cut in its middle) is read again from the right place, on this thread.
+// Most records are plain: a name (or the title columns of an individual), then genotypes of one
+// character each, with white space and comments between them. The file is cut into pieces at the
+// starts of lines that begin with neither a blank nor a comment; each piece is read on a thread of
+// its own from its first line on, as if a record began there, and the pieces are taken into the
+// tables in file order. A piece whose first name is not where the name after the records before it
+// begins (a record cut in its middle) is read again from the right place, on this thread.
 //
-// The pieces stop at the first record that is not plain (an annotation, a
-// genotype that is no code, a name of 21 characters or with a NUL in it, the
-// end of the file) and at a name seen before; the reader of one record at a
-// time goes on from there, so every message, and the point where the run ends,
-// is the one it gives. The file is read with pread, never mapped, so a file cut
-// short while it is read is an early end of the file, as for the stream.
+// The pieces stop at the first record that is not plain (an annotation, a genotype that is no code,
+// a name of 21 characters or with a NUL in it, the end of the file) and at a name seen before; the
+// reader of one record at a time goes on from there, so every message, and the point where the run
+// ends, is the one it gives. The file is read with pread, never mapped, so a file cut short while
+// it is read is an early end of the file, as for the stream.
 #include "gxdma/dma_pard.h"
 
 #include <algorithm>
@@ -40,8 +38,7 @@ namespace {
 
 constexpr std::size_t name_room = 21;  // a name of 21 characters is too long
 
-// Room that is written before it is read, so it is not cleared when a vector
-// grows into it.
+// Room that is written before it is read, so it is not cleared when a vector grows into it.
 template <class T>
 struct uncleared : std::allocator<T> {
   using std::allocator<T>::allocator;
@@ -66,8 +63,7 @@ struct plain_record {
   uint64_t end;  // the place in the file just past its last genotype
 };
 
-// One piece: the records whose names begin in [start, limit), read from `start`
-// on.
+// One piece: the records whose names begin in [start, limit), read from `start` on.
 struct piece {
   uint64_t start = 0, limit = 0;
   buffer<unsigned char> bytes;  // the file from `start` on, as far as the records reach
@@ -81,14 +77,14 @@ struct piece {
 int body_fd = -1;
 uint64_t body_size = 0;
 
-// What a record is: a locus (its name, then nind genotypes), or an individual of a transposed
-// file (`titles` words of its title columns, then nloc genotypes).
+// What a record is: a locus (its name, then nind genotypes), or an individual of a transposed file
+// (`titles` words of its title columns, then nloc genotypes).
 bool named = true;
 int titles = 0;
 std::size_t per_record = 0;
 
-// Reads the file from `at` on into `to` (which holds `have` bytes), at least
-// `want` bytes more where the file has them; false when none could be read.
+// Reads the file from `at` on into `to` (which holds `have` bytes), at least `want` bytes more
+// where the file has them; false when none could be read.
 bool read_more(buffer<unsigned char> &to, std::size_t have, uint64_t at, std::size_t want) {
   if (at >= body_size) return false;
   std::size_t n = std::size_t(std::min<uint64_t>(want, body_size - at));
@@ -103,9 +99,8 @@ bool read_more(buffer<unsigned char> &to, std::size_t have, uint64_t at, std::si
   return got > 0;
 }
 
-// The first start of a line at or after `at` (past the body's first byte) whose
-// first byte is neither white space nor the start of a comment; the end of the
-// file when there is none.
+// The first start of a line at or after `at` (past the body's first byte) whose first byte is
+// neither white space nor the start of a comment; the end of the file when there is none.
 uint64_t cut_at(uint64_t at) {
   buffer<unsigned char> b;
   uint64_t from = at - 1;  // the byte before a line start is a line feed
@@ -122,8 +117,7 @@ uint64_t cut_at(uint64_t at) {
   }
 }
 
-// Room for n elements, its pages taken from the system in one go rather than
-// one fault each.
+// Room for n elements, its pages taken from the system in one go rather than one fault each.
 template <class T>
 void reserve(buffer<T> &v, std::size_t n) {
   if (v.capacity() >= n) return;
@@ -143,8 +137,8 @@ void read_piece(piece &p, const int8_t *table) {
   p.codes.clear();
   p.stopped = false;
   const std::size_t block = std::size_t(std::min<uint64_t>(p.limit - p.start, uint64_t(1) << 22)) + 4096;
-  // room for the piece and a record past its end, taken at once: a record's
-  // genotypes are no more than its bytes
+  // room for the piece and a record past its end, taken at once: a record's genotypes are no more
+  // than its bytes
   reserve(b, block + 2 * people + 4096);
   reserve(p.codes, std::size_t(p.limit - p.start) + people);
   read_more(b, 0, p.start, block);
@@ -158,8 +152,8 @@ void read_piece(piece &p, const int8_t *table) {
     return w;
   };
   const std::size_t title_room = title_max + 1;  // a title of 100 characters is too long
-  // White space and comments. Among title columns a comment is a word, which may be too long
-  // as any other: false then.
+  // White space and comments. Among title columns a comment is a word, which may be too long as any
+  // other: false then.
   auto skip = [&] {
     for (;;) {
       if (q == b.size() && !more()) return true;
@@ -246,10 +240,9 @@ void read_piece(piece &p, const int8_t *table) {
   p.stopped = true;
 }
 
-// Takes the names of the records of p into the tables as loci l, l + 1, ...
-// (stopping at nloc), and notes the place of the last; false at a name seen
-// before, whose locus is left to the other reader. Their genotypes are copied
-// afterwards.
+// Takes the names of the records of p into the tables as loci l, l + 1, ... (stopping at nloc), and
+// notes the place of the last; false at a name seen before, whose locus is left to the other
+// reader. Their genotypes are copied afterwards.
 bool take_names(const piece &p, int &l, std::size_t &records, uint64_t &last_end) {
   const char *text = reinterpret_cast<const char *>(p.bytes.data());
   const int total = named ? nloc : nind;
@@ -266,8 +259,7 @@ bool take_names(const piece &p, int &l, std::size_t &records, uint64_t &last_end
   return true;
 }
 
-// The genotypes of the first `records` records of p, taken as loci from `first`
-// on.
+// The genotypes of the first `records` records of p, taken as loci from `first` on.
 void copy_genotypes(const piece &p, int first, std::size_t records) {
   for (std::size_t r = 0; r < records; ++r) {
     const int8_t *from = p.codes.data() + r * per_record;
@@ -297,12 +289,11 @@ int read_in_pieces(int first, const int8_t *table) {
   body_size = uint64_t(st.st_size);
   if (body_size <= base) return first;
   const uint64_t body = body_size - base;
-  // a thread for every 2 MiB at most, as the start of threads and their waking
-  // cost time too
+  // a thread for every 2 MiB at most, as the start of threads and their waking cost time too
   workers = int(std::min<uint64_t>(uint64_t(workers), body >> 21));
   if (workers < 2) return first;
-  // The pieces in memory at once, their bytes and codes, take no more than 4 MiB or a 64th of
-  // the genotypes the file can hold, in pieces of 32 KiB to 1 MiB.
+  // The pieces in memory at once, their bytes and codes, take no more than 4 MiB or a 64th of the
+  // genotypes the file can hold, in pieces of 32 KiB to 1 MiB.
   const std::size_t ring = std::size_t(workers) + 2;
   const uint64_t most = std::max<uint64_t>(uint64_t(4) << 20, std::min(uint64_t(nloc) * uint64_t(nind), body) / 64);
   const uint64_t size = std::clamp<uint64_t>(most / (2 * ring), uint64_t(1) << 15, uint64_t(1) << 20);
@@ -311,9 +302,9 @@ int read_in_pieces(int first, const int8_t *table) {
   // every record holds a name and nind genotypes, a byte each at least
   if (named) expect_loci(std::min<uint64_t>(uint64_t(nloc), body / (uint64_t(nind) + 1) + uint64_t(first) + 1));
 
-  // A slot holds a piece from its reading until its genotypes are in the store.
-  // This thread takes the names in file order and gives the copying of the
-  // genotypes back to the workers, which copy before they read further pieces.
+  // A slot holds a piece from its reading until its genotypes are in the store. This thread takes
+  // the names in file order and gives the copying of the genotypes back to the workers, which copy
+  // before they read further pieces.
   struct slot {
     piece data;
     std::size_t held = SIZE_MAX;  // the piece the slot holds, read
@@ -326,8 +317,8 @@ int read_in_pieces(int first, const int8_t *table) {
   std::condition_variable work_changed, piece_read;
   std::size_t next = 0;                     // pieces given to a worker
   std::vector<bool> slot_free(ring, true);  // the piece ring places before is done with it
-  bool no_more = false;                     // nothing will be read any more; the copies are
-                                            // finished and the workers end
+  // nothing is read any more: the workers finish the copies and end
+  bool no_more = false;
   auto may_read = [&] { return !no_more && next < pieces && slot_free[next % ring]; };
   auto work = [&] {
     std::unique_lock<std::mutex> lock(m);

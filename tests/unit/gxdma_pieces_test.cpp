@@ -1,8 +1,7 @@
-// The body of a large data file is read in pieces on several threads. Whatever
-// the file holds, the run must end as the reader of one record at a time ends
-// it: the same messages, the same exit status, the same output file. The files
-// here are large enough for several pieces, and their faults lie far into the
-// body.
+// The body of a large data file is read in pieces on several threads. Whatever the file holds, the
+// run must end as the reader of one record at a time ends it: the same messages, the same exit
+// status, the same output file. The files here are large enough for several pieces, and their
+// faults lie far into the body.
 #include <gtest/gtest.h>
 
 #include "program_run.h"
@@ -69,8 +68,7 @@ std::string name_of(int l, bool of_codes) {
   return name;
 }
 
-// The records of an F2 file, one text a locus; `edit` may change locus `at` of
-// them.
+// The records of an F2 file, one text a locus; `edit` may change locus `at` of them.
 std::string f2_file(int nloc_in_header, int nloc, int nind, layout how, unsigned seed,
                     const std::function<void(std::vector<std::string> &)> &edit = nullptr) {
   std::vector<std::string> records;
@@ -163,8 +161,8 @@ TEST(gxdma_pieces, every_thread_count_ends_the_run_as_one_thread_does) {
   }
 }
 
-// A transposed file: a row of names, then a row for each individual, `skip` title columns
-// first; rows of 50 genotypes a line when `wrapped`. `edit` may change the rows.
+// A transposed file: a row of names, then a row for each individual, `skip` title columns first;
+// rows of 50 genotypes a line when `wrapped`. `edit` may change the rows.
 std::string transposed_file(int nind_in_header, int rows, int loci, int skip, bool wrapped, unsigned seed,
                             const std::function<void(std::vector<std::string> &)> &edit = nullptr) {
   std::string s = "name = t\npopt = F2\nnloc = " + std::to_string(loci) + "\nnind = " + std::to_string(nind_in_header) +
