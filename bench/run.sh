@@ -7,9 +7,9 @@
 # --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
 # gentrax clean on 10^6 loci x 500 individuals in 20 linkage groups (about 3 minutes and 8 GB of
 # disk more; by default the same rows run on 10^5 loci); --no-wide leaves out smooth at 10^6
-# loci x 500 (about 2 minutes, 9 GB of disk while it runs); --runs sets the
-# timed runs of the fast jobs (default 5), --slow-runs those of the R/qtl jobs (default 3). Each
-# job first runs once under GNU time, which checks that it works and measures its peak memory;
+# loci x 500 (about 2 minutes, 9 GB of disk while it runs); --runs sets the timed runs of the
+# fast jobs (default 15, after one run to warm up), --slow-runs those of the R/qtl jobs (default
+# 3). Each job first runs once under GNU time, which checks that it works and measures its peak memory;
 # then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
 # Everything is built and generated under bench/build/, which git ignores.
 set -u
@@ -22,7 +22,7 @@ RES=$BUILD/results.tsv
 OUT=$BENCH/RESULTS.md
 B=$BUILD/project/bin
 T=$BUILD/tools
-RUNS=5
+RUNS=15
 SLOW_RUNS=3
 LARGE=0
 GENOME=0
@@ -167,12 +167,14 @@ measure() {
   if [ "$m_runs" -le 1 ]; then
     m_med=$m_once m_min=$m_once m_max=$m_once m_cpu=$m_cpu1
   elif [ -n "$HYPERFINE" ]; then
+    m_warm=0
+    [ "$m_runs" -ge 5 ] && m_warm=1  # the fast jobs, whose first run may meet a cold machine
     if [ -n "$m_prep" ]; then
-      hyperfine --runs "$m_runs" --style none --export-csv "$BUILD/hf.csv" --prepare "$m_prep" "$m_cmd" \
+      hyperfine --warmup "$m_warm" --runs "$m_runs" --style none --export-csv "$BUILD/hf.csv" --prepare "$m_prep" "$m_cmd" \
         >"$BUILD/hf.log" 2>&1
       m_status=$?
     else
-      hyperfine --runs "$m_runs" --style none --export-csv "$BUILD/hf.csv" "$m_cmd" >"$BUILD/hf.log" 2>&1
+      hyperfine --warmup "$m_warm" --runs "$m_runs" --style none --export-csv "$BUILD/hf.csv" "$m_cmd" >"$BUILD/hf.log" 2>&1
       m_status=$?
     fi
     if [ "$m_status" != 0 ]; then

@@ -94,6 +94,7 @@ struct genotype_form {
   int length;  // 0: not a code
 };
 genotype_form genotype_forms[256];
+char genotype_letters[256];  // the written letter of a one-letter code, 0 for a byte that is none
 
 void make_genotype_forms() {
   bool cp = poptype == pop_cp;
@@ -110,6 +111,7 @@ void make_genotype_forms() {
   genotype_form &e = genotype_forms[uint8_t(genotype_error)];
   std::snprintf(e.text, sizeof e.text, "%s", cp ? " ??" : "?");
   e.length = int(std::strlen(e.text));
+  for (int b = 0; b < 256; ++b) genotype_letters[b] = genotype_forms[b].length ? genotype_forms[b].text[0] : 0;
 }
 
 // A piece of the output in memory; its room grows, and is kept, as pieces are made in it.
@@ -206,28 +208,42 @@ bool record_maker::append_genotypes(int h, piece_text &to) {
   return true;
 }
 
-// One-letter genotypes of every individual, laid out as they are taken from the store.
+// One-letter genotypes of every individual, laid out in groups of five, fifty to a line.
 bool record_maker::append_letters(int h, piece_text &to) {
-  char *start = to.room(std::size_t(nind) * 2 + 4 * (std::size_t(nind) / 5 + 1) + 1), *o = start;
-  int k = 0;  // genotypes written
-  for (int i = 0, run; i < nind; i += run) {
-    const int8_t *g = geno_run(h, i, run);
-    for (int e = 0; e < run; ++e, ++k) {
-      if (k % 5 == 0) {
-        if (k % 50 == 0) {
-          std::memcpy(o, "\n  ", 3);
-          o += 3;
-        } else {
-          *o++ = ' ';
-        }
-      }
-      const genotype_form &f = genotype_forms[uint8_t(g[e])];
-      if (!f.length) {
-        fault = g[e];
-        return false;
-      }
-      *o++ = f.text[0];
+  int run;
+  const int8_t *g = geno_run(h, 0, run);
+  if (run < nind) {  // the locus spans two blocks of the store: its genotypes side by side first
+    if (texts.size() < std::size_t(nind)) texts.resize(std::size_t(nind));
+    for (int i = 0; i < nind; i += run) {
+      const int8_t *from = geno_run(h, i, run);
+      std::memcpy(texts.data() + i, from, std::size_t(run));
     }
+    g = reinterpret_cast<const int8_t *>(texts.data());
+  }
+  char *start = to.room(std::size_t(nind) * 2 + 4 * (std::size_t(nind) / 5 + 1) + 1), *o = start;
+  unsigned char none = 0;  // 0 where a byte is no code
+  for (int k = 0; k < nind; k += 5) {
+    if (k % 50 == 0) {
+      std::memcpy(o, "\n  ", 3);
+      o += 3;
+    } else {
+      *o++ = ' ';
+    }
+    const int n = nind - k < 5 ? nind - k : 5;
+    for (int e = 0; e < n; ++e) {
+      const char c = genotype_letters[uint8_t(g[k + e])];
+      none |= c == 0;
+      o[e] = c;
+    }
+    o += n;
+  }
+  if (none) {  // the first byte that is no code
+    for (int i = 0; i < nind; ++i)
+      if (!genotype_letters[uint8_t(g[i])]) {
+        fault = g[i];
+        break;
+      }
+    return false;
   }
   to.used += std::size_t(o - start);
   return true;

@@ -229,6 +229,34 @@ TEST(gxdma_pieces, transposed_rows_read_in_pieces_end_the_run_as_one_thread_does
   }
 }
 
+// The records as written: the name padded to 20 characters, then the genotypes in groups of five,
+// fifty to a line. With 333 individuals most loci lie across two blocks of the store.
+TEST(gxdma_pieces, records_across_blocks_of_the_store_are_written_whole) {
+  constexpr int loci = 2000, people = 333;
+  folder f;
+  std::string d = "name = t\npopt = F2\nnloc = " + std::to_string(loci) + "\nnind = " + std::to_string(people) + "\n\n";
+  std::string expected;
+  unsigned seed = 4;
+  for (int l = 0; l < loci; ++l) {
+    std::string name = "m" + std::to_string(l), g;
+    for (int i = 0; i < people; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      g += "ahb-"[(seed >> 16) & 3];
+    }
+    d += name + " " + g + "\n";
+    expected += name + std::string(20 - name.size(), ' ');
+    for (int k = 0; k < people; k += 5) expected += (k % 50 == 0 ? "\n  " : " ") + g.substr(std::size_t(k), 5);
+    expected += "\n";
+  }
+  write_file(f / "b.dat", d);
+  for (const char *threads : {"1", "4"}) {
+    const outcome o = run(f.path, "b.dat", threads);
+    ASSERT_EQ(o.status, 0) << o.out;
+    ASSERT_GE(o.file.size(), expected.size());
+    EXPECT_TRUE(o.file.compare(o.file.size() - expected.size(), expected.size(), expected) == 0) << threads;
+  }
+}
+
 // A translation table of one character a code goes the same way.
 TEST(gxdma_pieces, translated_codes_read_in_pieces_are_those_of_one_thread) {
   folder f;
