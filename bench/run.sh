@@ -307,9 +307,10 @@ bench_gxdma_large() {
   say "gxdma, 1000000 loci x 1000 and x 100 F2 individuals"
   [ -f "$d/f2.dat" ] || gen --pop F2 --loci 1000000 --ind 1000 --groups 10 --unmapped 0.01 --seed 16 --bare \
     --out "$d/f2" --formats dat
-  measure "big.cat" 3 "$d" "" "cat f2.dat > out/cat.txt"
-  measure "big.gxdma" 3 "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
-  measure "big.gxdma_1t" 1 "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.dat o=out/f2_1t.loc o s"
+  # each run starts with the gigabytes of the run before written out, which would else slow it
+  measure "big.cat" 3 "$d" "sync" "cat f2.dat > out/cat.txt"
+  measure "big.gxdma" 3 "$d" "sync" "$B/gxdma i=f2.dat o=out/f2.loc o s"
+  measure "big.gxdma_1t" 1 "$d" "sync" "env GENTRAX_THREADS=1 $B/gxdma i=f2.dat o=out/f2_1t.loc o s"
   rm -f "$d/out/cat.txt" "$d/out/f2_1t.loc"
   d=$DATA/wide
   mkdir -p "$d/out"
