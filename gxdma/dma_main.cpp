@@ -343,7 +343,7 @@ void write_pieces_here(const record_pieces &p) {
   piece_text piece;
   for (std::size_t k = 0; k < p.pieces; ++k) {
     if (!p.make(k, maker, piece)) genotype_fault(maker.fault);
-    out_put(piece.data.data(), piece.used);
+    if (!out_write(piece.data.data(), piece.used)) write_error_exit(out_file);
   }
 }
 
@@ -396,7 +396,7 @@ void write_pieces_threaded(const record_pieces &p, int workers) {
       std::swap(data, slots[k % ring].data);
       slots[k % ring].piece = SIZE_MAX;
     }
-    write_failed = data.used > 0 && std::fwrite(data.data.data(), 1, data.used, out) != data.used;
+    write_failed = !out_write(data.data.data(), data.used);
     std::lock_guard<std::mutex> lock(m);
     written = k + 1;
     if (write_failed) give_up = true;

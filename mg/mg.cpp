@@ -257,12 +257,25 @@ void open_out(const std::string &name) {
     }
   }
   if (!out) fatal("error opening %s\n", name.c_str());
-  out_buffer.resize(std::size_t(1) << 20);
+  out_buffer.resize(std::size_t(1) << 16);  // the records bypass it (out_write)
   std::setvbuf(out, out_buffer.data(), _IOFBF, out_buffer.size());
 }
 
 void out_put(const char *s, std::size_t n) {
   if (n > 0 && std::fwrite(s, 1, n, out) != n) write_error_exit(out_file);
+}
+
+bool out_write(const char *s, std::size_t n) {
+  if (std::fflush(out) != 0) return false;
+  const int fd = fileno(out);
+  while (n > 0) {
+    ssize_t w = write(fd, s, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    s += w;
+    n -= std::size_t(w);
+  }
+  return true;
 }
 
 void out_printf(const char *fmt, ...) {

@@ -56,6 +56,8 @@ void close_in();
 // stays: the file it leads to is replaced.
 void open_out(const std::string &name);  // "error opening %s\n" when it cannot be opened
 void out_put(const char *s, std::size_t n);  // a failed write ends the run with the write error
+// A large block written straight to the file after what stdio holds; false when that fails.
+bool out_write(const char *s, std::size_t n);
 inline void out_put(const std::string &s) { out_put(s.data(), s.size()); }
 void out_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void close_out();  // flush, close and replace the target; the write error on failure
