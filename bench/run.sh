@@ -232,6 +232,7 @@ bench_conversion() {
   d=$DATA/n$n
   r=$(runs_for "$n")
   say "conversion, $n loci x 500 F2 individuals"
+  sync  # the files just made are written out before the timing, not during it
   measure "f2.$n.cat" "$r" "$d" "" "cat f2.dat > out/cat.txt"
   measure "f2.$n.gxdma" "$r" "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
   measure "f2.$n.gxdma_map" "$r" "$d" "" "$B/gxdma i=f2.dat m=f2.map o=out/f2m.loc o s"

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -364,7 +365,12 @@ int read_in_pieces(int first, const int8_t *table) {
   next = 1;
   slot_free[0] = false;
   std::vector<std::thread> threads;
-  for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+  try {
+    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+  } catch (const std::system_error &) {  // no more threads to be had: those there are do the work
+    std::lock_guard<std::mutex> lock(m);
+    if (threads.empty()) no_more = true;
+  }
   bool first_read = true;
   try {
     slots[0].data.start = base;
