@@ -12,36 +12,42 @@
 
 namespace gx {
 
+const unsigned char *take_genotype_run(const int8_t *table, const unsigned char *p, const unsigned char *end,
+                                       int8_t *codes, std::size_t &done, std::size_t max) {
+  // eight genotypes at a time while eight in a row are codes (a -1 among them sets the sign)
+  while (end - p >= 8 && max - done >= 8) {
+    int8_t c[8];
+    for (int e = 0; e < 8; ++e) c[e] = table[p[e]];
+    if ((c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) < 0) break;
+    std::memcpy(codes + done, c, 8);
+    done += 8;
+    p += 8;
+  }
+  for (; done < max && p < end; ++p) {
+    int code = table[*p];
+    if (code >= 0)
+      codes[done++] = int8_t(code);
+    else if (!is_white(*p))  // white space may stand between any two genotypes
+      break;
+  }
+  return p;
+}
+
 int read_genotype_run(const int8_t *table, int8_t *codes, int max) {
-  int done = 0;
-  while (done < max) {
+  std::size_t done = 0;
+  while (done < std::size_t(max)) {
     if (inbuf.pos >= inbuf.len || inbuf.owner != in) {
       int c = refill_in();
       if (c == EOF) break;
       --inbuf.pos;  // the byte stays in the buffer
     }
     // local copies: the stores below could otherwise alias the buffer's position
-    const unsigned char *p = inbuf.data + inbuf.pos, *end = inbuf.data + inbuf.len;
-    // eight genotypes at a time while eight in a row are codes (a -1 among them sets the sign)
-    while (end - p >= 8 && max - done >= 8) {
-      int8_t c[8];
-      for (int e = 0; e < 8; ++e) c[e] = table[p[e]];
-      if ((c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) < 0) break;
-      std::memcpy(codes + done, c, 8);
-      done += 8;
-      p += 8;
-    }
-    for (; done < max && p < end; ++p) {
-      int code = table[*p];
-      if (code >= 0)
-        codes[done++] = int8_t(code);
-      else if (!is_white(*p))  // white space may stand between any two genotypes
-        break;
-    }
+    const unsigned char *start = inbuf.data + inbuf.pos, *end = inbuf.data + inbuf.len;
+    const unsigned char *p = take_genotype_run(table, start, end, codes, done, std::size_t(max));
     inbuf.pos = std::size_t(p - inbuf.data);
-    if (p < end || done == max) break;
+    if (p < end || done == std::size_t(max)) break;
   }
-  return done;
+  return int(done);
 }
 
 const int8_t *one_byte_codes(bool annotations_open) {

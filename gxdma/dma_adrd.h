@@ -1,6 +1,7 @@
 // The locus-row reader: the body of a locus genotype file in the ordinary layout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,10 @@ void at_locus(int l, int stop_flag);
 // at most `max` of them, and stores their codes from `table` (-1: no genotype); returns how
 // many. The first other character stays unread.
 int read_genotype_run(const int8_t *table, int8_t *codes, int max);
+// The same over bytes in memory, from p to at most `end`, into codes[done] .. codes[max - 1];
+// returns where it stopped.
+const unsigned char *take_genotype_run(const int8_t *table, const unsigned char *p, const unsigned char *end,
+                                       int8_t *codes, std::size_t &done, std::size_t max);
 // The codes of the genotypes of one character: the standard ones, or with translation by a
 // table of codes one character wide (null for wider ones). ";" is none, nor, when
 // annotations may open there, "<", "{" and "(".

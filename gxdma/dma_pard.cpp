@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "gxdma/dma_adrd.h"
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
 #include "mg/mg.h"
@@ -206,23 +207,7 @@ void read_piece(piece &p, const int8_t *table) {
         plain = false;
         break;
       }
-      const unsigned char *s = b.data() + q, *end = b.data() + b.size();
-      while (end - s >= 8 && people - got >= 8) {  // eight codes in a row (a -1 sets the sign)
-        int8_t c[8];
-        for (int e = 0; e < 8; ++e) c[e] = table[s[e]];
-        if ((c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) < 0) break;
-        std::memcpy(out + got, c, 8);
-        got += 8;
-        s += 8;
-      }
-      for (; got < people && s < end; ++s) {
-        int code = table[*s];
-        if (code >= 0)
-          out[got++] = int8_t(code);
-        else if (!is_white(*s))
-          break;
-      }
-      q = std::size_t(s - b.data());
+      q = std::size_t(take_genotype_run(table, b.data() + q, b.data() + b.size(), out, got, people) - b.data());
       if (got == people || q == b.size()) continue;
       if (b[q] != ';') {  // an annotation, or a genotype that is no code
         plain = false;
