@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "gxdma/dma_adrd.h"
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
@@ -206,6 +208,9 @@ void trailing_data() {
 void transposed_read_loci() {
   open_body("transposed_read_loci");
   if (nskip != 0) read_titles();
+  struct stat st;  // room for the names the file can hold, two bytes each at least, made at once
+  if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode))
+    expect_loci(std::size_t(std::min<uint64_t>(uint64_t(nloc), uint64_t(st.st_size) / 2 + 1)));
   read_locus_names();
   read_annotation_rows();
   std::size_t width = genotype_width();

@@ -2,6 +2,7 @@
 // the date text and case-insensitive comparison.
 #include "mg/mg.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -144,10 +145,19 @@ void ungetc_in(int c) { pushback_in(c); }
 
 bool read_line_in(char *line, std::size_t size) {
   std::size_t n = 0;
-  int c = EOF;
-  while (n + 1 < size && (c = getc_in()) != EOF) {
-    line[n++] = char(c);
-    if (c == '\n') break;
+  while (n + 1 < size) {  // the buffer's bytes up to the line feed at a time
+    if (inbuf.pos >= inbuf.len || inbuf.owner != in) {
+      if (refill_in() == EOF) break;
+      --inbuf.pos;  // the byte stays in the buffer
+    }
+    const unsigned char *p = inbuf.data + inbuf.pos;
+    std::size_t room = std::min(inbuf.len - inbuf.pos, size - 1 - n);
+    const void *eol = std::memchr(p, '\n', room);
+    std::size_t take = eol ? std::size_t(static_cast<const unsigned char *>(eol) - p) + 1 : room;
+    std::memcpy(line + n, p, take);
+    n += take;
+    inbuf.pos += take;
+    if (eol) break;
   }
   line[n] = 0;
   return n > 0;
