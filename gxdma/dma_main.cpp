@@ -221,7 +221,7 @@ bool record_maker::append_letters(int h, piece_text &to) {
     g = reinterpret_cast<const int8_t *>(texts.data());
   }
   char *start = to.room(std::size_t(nind) * 2 + 4 * (std::size_t(nind) / 5 + 1) + 1), *o = start;
-  unsigned char none = 0;  // 0 where a byte is no code
+  unsigned char none = 0;  // not 0 once a byte that is no code was met
   for (int k = 0; k < nind; k += 5) {
     if (k % 50 == 0) {
       std::memcpy(o, "\n  ", 3);
