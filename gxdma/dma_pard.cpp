@@ -285,8 +285,8 @@ int read_in_pieces(int first, const int8_t *table) {
   const uint64_t size = std::clamp<uint64_t>(most / (2 * ring), uint64_t(1) << 15, uint64_t(1) << 20);
   const std::size_t pieces = std::size_t((body + size - 1) / size);
 
-  // every record holds a name and nind genotypes, a byte each at least
-  if (named) expect_loci(std::min<uint64_t>(uint64_t(nloc), body / (uint64_t(nind) + 1) + uint64_t(first) + 1));
+  // every record holds a name, a blank and nind genotypes, a byte each at least
+  if (named) expect_loci(std::min<uint64_t>(uint64_t(nloc), body / (uint64_t(nind) + 2) + uint64_t(first) + 1));
 
   // A slot holds a piece from its reading until its genotypes are in the store. This thread takes
   // the names in file order and gives the copying of the genotypes back to the workers, which copy
