@@ -310,11 +310,11 @@ void plan_records(std::vector<int> &order, std::vector<heading> &headings) {
 struct record_pieces {
   std::vector<int> order;
   std::vector<heading> headings;
-  std::size_t per_piece = 1, pieces = 0;
+  std::size_t per_piece = 1, pieces = 0, record_bytes = 0;
 
   record_pieces() {
     plan_records(order, headings);
-    std::size_t record_bytes = std::size_t(nind) * (poptype == pop_cp ? 13 : 6) / 5 + 64;
+    record_bytes = std::size_t(nind) * (poptype == pop_cp ? 13 : 6) / 5 + 64;
     per_piece = std::max<std::size_t>(1, (std::size_t(1) << 18) / record_bytes);
     pieces = (std::size_t(nloc) + per_piece - 1) / per_piece;
   }
@@ -411,8 +411,12 @@ void write_pieces_threaded(const record_pieces &p, int workers) {
 void locus_records() {
   if ((sort == sort_map && unmappedndx != no_locus) || sort == sort_map_alpha) out_printf("; unmapped loci:\n");
   record_pieces p;
-  // one thread writes at the speed of about four that make the pieces
+  // One thread writes at the speed of about four that make the pieces. Each worker holds a piece
+  // and two wait in the ring for it: where records are so long that a piece holds one, fewer
+  // workers keep that within 16 MiB.
   int workers = threads_for(uint64_t(nloc) * uint64_t(nind), 4);
+  const std::size_t in_flight = 3 * p.per_piece * p.record_bytes;
+  workers = int(std::min<std::size_t>(std::size_t(workers), std::max<std::size_t>(1, (std::size_t(16) << 20) / in_flight)));
   if (workers <= 1)
     write_pieces_here(p);
   else

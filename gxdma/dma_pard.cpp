@@ -71,7 +71,8 @@ struct piece {
   buffer<unsigned char> bytes;  // the file from `start` on, as far as the records reach
   uint64_t first_name = 0;      // where the first name begins
   uint64_t next_name = 0;       // where the name after the last record begins
-  bool stopped = false;         // the record after the last is not plain
+  bool stopped = false;         // the record after the last is not plain, or was not read
+  bool cut_short = false;       // stopped since the piece read as far past its end as it may
   std::vector<plain_record> records;
   buffer<int8_t> codes;  // nind a record
 };
@@ -130,23 +131,29 @@ void reserve(buffer<T> &v, std::size_t n) {
                          MADV_POPULATE_WRITE);  // a hint only
 }
 
-// Reads the records of piece p; `table` gives the codes of the genotypes.
-void read_piece(piece &p, const int8_t *table) {
+// Reads the records of piece p, at most `most` bytes of the file; `table` gives the codes of the
+// genotypes.
+void read_piece(piece &p, const int8_t *table, std::size_t most) {
   const std::size_t people = per_record;
   buffer<unsigned char> &b = p.bytes;
   b.clear();
   p.records.clear();
   p.codes.clear();
-  p.stopped = false;
+  p.stopped = p.cut_short = false;
   const std::size_t block = std::size_t(std::min<uint64_t>(p.limit - p.start, uint64_t(1) << 22)) + 4096;
-  // room for the piece and a record past its end, taken at once: a record's genotypes are no more
-  // than its bytes
-  reserve(b, block + 2 * people + 4096);
-  reserve(p.codes, std::size_t(p.limit - p.start) + people);
+  // room for the piece, taken at once: its genotypes are no more than its bytes
+  reserve(b, block + 4096);
+  reserve(p.codes, block);
   read_more(b, 0, p.start, block);
   std::size_t q = 0;
   // another block where the bytes read end; false at the end of the file
-  auto more = [&] { return read_more(b, b.size(), p.start + b.size(), std::max(block, b.size() / 2)); };
+  auto more = [&] {
+    if (b.size() >= most) {
+      p.cut_short = true;
+      return false;
+    }
+    return read_more(b, b.size(), p.start + b.size(), std::max(block, b.size() / 2));
+  };
   // the end of the word at q, read no further than `most` characters
   auto word_end = [&](std::size_t most) {
     std::size_t w = q;
@@ -331,7 +338,9 @@ int read_in_pieces(int first, const int8_t *table) {
         p.start = cut_at(base + k * size);
         p.limit = k + 1 == pieces ? body_size : cut_at(base + (k + 1) * size);
         if (p.limit < p.start) p.limit = p.start;
-        read_piece(p, table);
+        // A piece that begins inside a long record would read to its end: a worker reads no more
+        // than twice its piece, and this thread reads on from there.
+        read_piece(p, table, std::size_t(2 * (p.limit - p.start)) + (std::size_t(64) << 10));
       } catch (const std::bad_alloc &) {  // the other reader goes on from the last piece taken
         read = false;
       }
@@ -360,7 +369,7 @@ int read_in_pieces(int first, const int8_t *table) {
   try {
     slots[0].data.start = base;
     slots[0].data.limit = pieces == 1 ? body_size : cut_at(base + size);
-    read_piece(slots[0].data, table);
+    read_piece(slots[0].data, table, SIZE_MAX);
     slots[0].held = 0;
   } catch (const std::bad_alloc &) {
     first_read = false;
@@ -376,36 +385,60 @@ int read_in_pieces(int first, const int8_t *table) {
       piece_read.wait(lock, [&] { return no_more || s.held == k; });
       if (s.held != k) break;
     }
-    if (k > 0 && s.data.first_name != expected) {  // cut in the middle of a record
-      again.start = last_end;
-      again.limit = std::max(s.data.limit, last_end);
-      try {
-        read_piece(again, table);
-      } catch (const std::bad_alloc &) {
-        std::lock_guard<std::mutex> lock(m);
-        s.held = SIZE_MAX;
-        slot_free[k % ring] = true;
+    // A piece cut in the middle of a record is read again here from the right place, as is the rest
+    // of one that a worker cut short; this thread copies their genotypes itself, and the slot is
+    // free at once, so that no slot keeps the room of a long record.
+    const bool misplaced = k > 0 && s.data.first_name != expected;
+    const uint64_t piece_limit = s.data.limit;
+    piece *use = &s.data;
+    bool went_on = true;
+    for (bool here = misplaced;; here = true) {
+      if (here) {
+        again.start = last_end;
+        again.limit = std::max(piece_limit, last_end);
+        use = &again;
+        try {
+          read_piece(again, table, SIZE_MAX);
+        } catch (const std::bad_alloc &) {
+          went_on = false;
+          break;
+        }
+      }
+      const int at_locus = l;
+      std::size_t records = 0;
+      const bool names_taken = take_names(*use, l, records, last_end);
+      went_on = names_taken && !use->stopped;
+      expected = use->next_name;
+      if (use == &again) {
+        copy_genotypes(again, at_locus, records);
         break;
       }
-      std::swap(again, s.data);
+      int8_t *to = geno_span(at_locus, int(records));
+      if (!to) copy_genotypes(s.data, at_locus, records);
+      const bool read_on = names_taken && s.data.cut_short && l < total;
+      std::lock_guard<std::mutex> lock(m);
+      s.held = SIZE_MAX;
+      if (to) {
+        s.to = to;
+        s.records = records;
+        copies.push_back(k % ring);
+      } else {
+        slot_free[k % ring] = true;
+      }
+      work_changed.notify_one();
+      if (!read_on) break;
     }
-    const int at_locus = l;
-    std::size_t records = 0;
-    bool went_on = take_names(s.data, l, records, last_end) && !s.data.stopped;
-    int8_t *to = geno_span(at_locus, int(records));
-    if (!to) copy_genotypes(s.data, at_locus, records);
-    expected = s.data.next_name;
-    std::lock_guard<std::mutex> lock(m);
-    s.held = SIZE_MAX;
-    if (to) {
-      s.to = to;
-      s.records = records;
-      copies.push_back(k % ring);
-    } else {
+    if (misplaced) {
+      std::lock_guard<std::mutex> lock(m);
+      s.held = SIZE_MAX;
       slot_free[k % ring] = true;
+      work_changed.notify_one();
     }
-    if (!went_on) no_more = true;
-    work_changed.notify_one();
+    if (!went_on) {
+      std::lock_guard<std::mutex> lock(m);
+      no_more = true;
+      work_changed.notify_all();
+    }
     if (!went_on) break;
   }
   {

@@ -161,6 +161,44 @@ TEST(gxdma_pieces, every_thread_count_ends_the_run_as_one_thread_does) {
   }
 }
 
+// Records far longer than a piece, over many lines: a piece that begins inside one (its lines begin
+// with genotypes) is read again from the right place, and a piece that begins at one (its lines
+// begin with blanks) reads no further than twice its length, the rest being read on from there.
+TEST(gxdma_pieces, records_longer_than_a_piece_end_the_run_as_one_thread_does) {
+  constexpr int loci = 5, people = 2000000;
+  struct long_case {
+    const char *what;
+    bool code_names, indented;
+    int fault_at;  // a genotype that is no code in this record, or -1
+  };
+  const long_case cases[] = {{"plain", false, false, -1},
+                             {"names that read as genotypes", true, false, -1},
+                             {"indented", false, true, -1},
+                             {"indented, a fault", false, true, 3},
+                             {"a fault", false, false, 3}};
+  folder f;
+  for (const long_case &c : cases) {
+    std::string d = "name = t\npopt = F2\nnloc = " + std::to_string(loci) + "\nnind = " + std::to_string(people) + "\n\n";
+    unsigned seed = 6;
+    for (int l = 0; l < loci; ++l) {
+      d += name_of(l, c.code_names) + "\n";
+      for (int i = 0; i < people; ++i) {
+        if (c.indented && i % 50 == 0) d += "  ";
+        seed = seed * 1103515245u + 12345u;
+        d += l == c.fault_at && i == people / 2 ? 'x' : "ahb-"[(seed >> 16) & 3];
+        d += i % 50 == 49 ? '\n' : i % 5 == 4 ? ' ' : '\0';
+        if (d.back() == '\0') d.pop_back();
+      }
+      d += "\n";
+    }
+    write_file(f / "w.dat", d);
+    const outcome one = run(f.path, "w.dat", "1");
+    EXPECT_EQ(one.status, 0) << c.what;
+    for (const char *threads : {"3", "16"})
+      EXPECT_TRUE(run(f.path, "w.dat", threads) == one) << c.what << ", " << threads << " threads";
+  }
+}
+
 // A transposed file: a row of names, then a row for each individual, `skip` title columns first;
 // rows of 50 genotypes a line when `wrapped`. `edit` may change the rows.
 std::string transposed_file(int nind_in_header, int rows, int loci, int skip, bool wrapped, unsigned seed,
