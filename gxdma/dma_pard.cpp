@@ -9,10 +9,11 @@
 // begins (a record cut in its middle) is read again from the right place, on this thread.
 //
 // The pieces stop at the first record that is not plain (an annotation, a genotype that is no code,
-// a name of 21 characters or with a NUL in it, the end of the file) and at a name seen before; the
-// reader of one record at a time goes on from there, so every message, and the point where the run
-// ends, is the one it gives. The file is read with pread, never mapped, so a file cut short while
-// it is read is an early end of the file, as for the stream.
+// a name of 21 characters or with a NUL in it, a title or a comment among the titles of 100, the
+// end of the file) and at a name seen before; the reader of one record at a time goes on from
+// there, so every message, and the point where the run ends, is the one it gives. The file is read
+// with pread, never mapped, so a file cut short while it is read is an early end of the file, as
+// for the stream.
 #include "gxdma/dma_pard.h"
 
 #include <algorithm>
@@ -160,6 +161,18 @@ void read_piece(piece &p, const int8_t *table, std::size_t most) {
     while (w - q < most && (w < b.size() || more()) && !is_white(b[w])) ++w;
     return w;
   };
+  // q at the ';' of a comment: past its line feed, reading on as far as that is
+  auto past_comment = [&] {
+    for (;;) {
+      const void *eol = std::memchr(b.data() + q, '\n', b.size() - q);
+      if (eol) {
+        q = std::size_t(static_cast<const unsigned char *>(eol) - b.data()) + 1;
+        return;
+      }
+      q = b.size();
+      if (!more()) return;
+    }
+  };
   const std::size_t title_room = title_max + 1;  // a title of 100 characters is too long
   // White space and comments. Among title columns a comment is a word, which may be too long as any
   // other: false then.
@@ -173,8 +186,7 @@ void read_piece(piece &p, const int8_t *table, std::size_t most) {
       }
       if (c != ';') return true;
       if (titles > 0 && !named && word_end(title_room) - q == title_room) return false;
-      const void *eol = std::memchr(b.data() + q, '\n', b.size() - q);
-      q = eol ? std::size_t(static_cast<const unsigned char *>(eol) - b.data()) + 1 : b.size();
+      past_comment();
     }
   };
   bool first = true;
@@ -220,8 +232,7 @@ void read_piece(piece &p, const int8_t *table, std::size_t most) {
         plain = false;
         break;
       }
-      const void *eol = std::memchr(b.data() + q, '\n', b.size() - q);
-      q = eol ? std::size_t(static_cast<const unsigned char *>(eol) - b.data()) + 1 : b.size();
+      past_comment();
     }
     if (!plain) {
       p.codes.resize(at);

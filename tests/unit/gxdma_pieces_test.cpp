@@ -199,6 +199,30 @@ TEST(gxdma_pieces, records_longer_than_a_piece_end_the_run_as_one_thread_does) {
   }
 }
 
+// Comments longer than the room read at first, inside records, of text that reads as genotypes:
+// a comment runs to its line end however far the piece has to read for it.
+TEST(gxdma_pieces, long_comments_inside_records_are_comments_to_their_line_end) {
+  constexpr int loci = 800, people = 500;
+  folder f;
+  std::string d = "name = t\npopt = F2\nnloc = " + std::to_string(loci) + "\nnind = " + std::to_string(people) + "\n\n";
+  unsigned seed = 12;
+  std::string comment = ";";
+  for (int k = 0; k < 1500; ++k) comment += " ahb";
+  for (int l = 0; l < loci; ++l) {
+    d += "m" + std::to_string(l) + " " + comment.substr(0, comment.size() - std::size_t(l % 97) * 4) + "\n";
+    for (int i = 0; i < people; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      d += "ahb-"[(seed >> 16) & 3];
+      if (i == people / 2) d += comment + "\n";
+    }
+    d += "\n";
+  }
+  write_file(f / "c.dat", d);
+  const outcome one = run(f.path, "c.dat", "1");
+  ASSERT_EQ(one.status, 0) << one.out;
+  for (const char *threads : {"2", "3", "16"}) EXPECT_TRUE(run(f.path, "c.dat", threads) == one) << threads << " threads";
+}
+
 // A transposed file: a row of names, then a row for each individual, `skip` title columns first;
 // rows of 50 genotypes a line when `wrapped`. `edit` may change the rows.
 std::string transposed_file(int nind_in_header, int rows, int loci, int skip, bool wrapped, unsigned seed,
