@@ -108,9 +108,10 @@ bool read_more(buffer<unsigned char> &to, std::size_t have, uint64_t at, std::si
 uint64_t cut_at(uint64_t at) {
   buffer<unsigned char> b;
   uint64_t from = at - 1;  // the byte before a line start is a line feed
-  for (;;) {
+  // the line start is mostly near: 4 KiB first, then blocks twice as large up to 64 KiB
+  for (std::size_t want = 4096;; want = std::min<std::size_t>(2 * want, std::size_t(1) << 16)) {
     b.clear();
-    if (!read_more(b, 0, from, std::size_t(1) << 16)) return body_size;
+    if (!read_more(b, 0, from, want)) return body_size;
     for (std::size_t i = 0; i < b.size(); ++i) {
       if (b[i] != '\n') continue;
       if (i + 1 == b.size()) break;  // its line starts in the next block
@@ -128,8 +129,7 @@ void reserve(buffer<T> &v, std::size_t n) {
   v.reserve(n);
   uintptr_t from = (uintptr_t(v.data()) + 4095) & ~uintptr_t(4095);
   uintptr_t to = (uintptr_t(v.data() + n)) & ~uintptr_t(4095);
-  if (to > from) madvise(reinterpret_cast<void *>(from), to - from,
-                         MADV_POPULATE_WRITE);  // a hint only
+  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);  // a hint only
 }
 
 // Reads the records of piece p, at most `most` bytes of the file; `table` gives the codes of the
@@ -277,7 +277,6 @@ void copy_genotypes(const piece &p, int first, std::size_t records) {
     }
   }
 }
-
 
 // Records first, first + 1, ... of the form set above; the number of the first not read.
 int read_in_pieces(int first, const int8_t *table) {
