@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "gentrax/errorlod.h"
-#include "gentrax/error.h"
-#include "gentrax/locfile.h"
-#include "gentrax/mapfile.h"
+#include "gentrax/methods/errorlod.h"
+#include "gentrax/base/error.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/formats/mapfile.h"
 
 int main(int argc, char **argv) {
   std::string input, map, out, cuts = "3";

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "gentrax/error.h"
-#include "gentrax/io.h"
+#include "gentrax/base/error.h"
+#include "gentrax/base/io.h"
 
 namespace gx {
 

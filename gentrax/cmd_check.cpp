@@ -11,10 +11,10 @@
 
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
-#include "gentrax/error.h"
-#include "gentrax/io.h"
-#include "gentrax/locfile.h"
-#include "gentrax/smoothing.h"
+#include "gentrax/base/error.h"
+#include "gentrax/base/io.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/methods/smoothing.h"
 
 namespace gx {
 

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "gentrax/clean.h"
-#include "gentrax/cleantables.h"
+#include "gentrax/methods/clean.h"
+#include "gentrax/methods/cleantables.h"
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
-#include "gentrax/error.h"
-#include "gentrax/io.h"
-#include "gentrax/locfile.h"
-#include "gentrax/mapfile.h"
+#include "gentrax/base/error.h"
+#include "gentrax/base/io.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/formats/mapfile.h"
 
 namespace gx {
 

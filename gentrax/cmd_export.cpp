@@ -8,14 +8,14 @@
 
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
-#include "gentrax/error.h"
-#include "gentrax/io.h"
-#include "gentrax/locfile.h"
-#include "gentrax/mapfile.h"
-#include "gentrax/nametable.h"
-#include "gentrax/rqtlfile.h"
-#include "gentrax/text.h"
-#include "gentrax/vcfio.h"
+#include "gentrax/base/error.h"
+#include "gentrax/base/io.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/formats/mapfile.h"
+#include "gentrax/formats/nametable.h"
+#include "gentrax/formats/rqtlfile.h"
+#include "gentrax/base/text.h"
+#include "gentrax/formats/vcfio.h"
 
 namespace gx {
 

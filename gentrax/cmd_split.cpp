@@ -12,11 +12,11 @@
 
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
-#include "gentrax/error.h"
-#include "gentrax/io.h"
-#include "gentrax/locfile.h"
-#include "gentrax/smoothing.h"
-#include "gentrax/smoothloc.h"
+#include "gentrax/base/error.h"
+#include "gentrax/base/io.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/methods/smoothing.h"
+#include "gentrax/methods/smoothloc.h"
 
 namespace gx {
 

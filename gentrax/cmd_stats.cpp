@@ -11,12 +11,12 @@
 
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
-#include "gentrax/error.h"
-#include "gentrax/io.h"
-#include "gentrax/locfile.h"
-#include "gentrax/mapfile.h"
-#include "gentrax/stats.h"
-#include "gentrax/stats_tables.h"
+#include "gentrax/base/error.h"
+#include "gentrax/base/io.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/formats/mapfile.h"
+#include "gentrax/methods/stats.h"
+#include "gentrax/methods/stats_tables.h"
 
 namespace gx {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gentrax/commands.h"
-#include "gentrax/error.h"
+#include "gentrax/base/error.h"
 #include "gentrax/version.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "nbscore/nbscore.h"
-#include "outfile/outfile.h"
+#include "common/nbscore.h"
+#include "common/outfile.h"
 
 namespace smooth {
 

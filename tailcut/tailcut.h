@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "outfile/outfile.h"
+#include "common/outfile.h"
 
 namespace tailcut {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "gentrax/clean.h"
-#include "gentrax/cleantables.h"
-#include "gentrax/locfile.h"
+#include "gentrax/methods/clean.h"
+#include "gentrax/methods/cleantables.h"
+#include "gentrax/formats/locfile.h"
 
 namespace fs = std::filesystem;
 

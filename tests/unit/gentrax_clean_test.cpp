@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "gentrax/clean.h"
-#include "gentrax/cleantables.h"
-#include "gentrax/io.h"
-#include "gentrax/locfile.h"
+#include "gentrax/methods/clean.h"
+#include "gentrax/methods/cleantables.h"
+#include "gentrax/base/io.h"
+#include "gentrax/formats/locfile.h"
 
 namespace fs = std::filesystem;
 

@@ -16,9 +16,9 @@
 #include <random>
 #include <sstream>
 
-#include "gentrax/errorlod.h"
-#include "gentrax/hmm_cross.h"
-#include "gentrax/model.h"
+#include "gentrax/methods/errorlod.h"
+#include "gentrax/methods/hmm_cross.h"
+#include "gentrax/base/model.h"
 
 namespace fs = std::filesystem;
 

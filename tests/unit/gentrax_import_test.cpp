@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "gentrax/error.h"
-#include "gentrax/importer.h"
-#include "gentrax/mapfile.h"
-#include "gentrax/rqtlfile.h"
-#include "gentrax/sitecode.h"
-#include "gentrax/vcfio.h"
+#include "gentrax/base/error.h"
+#include "gentrax/formats/importer.h"
+#include "gentrax/formats/mapfile.h"
+#include "gentrax/formats/rqtlfile.h"
+#include "gentrax/formats/sitecode.h"
+#include "gentrax/formats/vcfio.h"
 
 namespace fs = std::filesystem;
 

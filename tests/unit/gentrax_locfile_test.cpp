@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "gentrax/error.h"
-#include "gentrax/locfile.h"
-#include "gentrax/model.h"
+#include "gentrax/base/error.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/base/model.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "gentrax/io.h"
-#include "gentrax/locfile.h"
+#include "gentrax/base/io.h"
+#include "gentrax/formats/locfile.h"
 
 namespace fs = std::filesystem;
 

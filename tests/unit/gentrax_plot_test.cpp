@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "gentrax/commands.h"
-#include "gentrax/draw.h"
-#include "gentrax/error.h"
-#include "gentrax/locfile.h"
-#include "gentrax/model.h"
-#include "gentrax/plot.h"
+#include "gentrax/plot/draw.h"
+#include "gentrax/base/error.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/base/model.h"
+#include "gentrax/plot/plot.h"
 
 namespace fs = std::filesystem;
 

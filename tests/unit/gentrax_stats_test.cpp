@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "gentrax/locfile.h"
-#include "gentrax/model.h"
-#include "gentrax/stats.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/base/model.h"
+#include "gentrax/methods/stats.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,85 @@
+// Files of gentrax: input by name or "-" for standard input, outputs replaced whole (written to
+// a temporary file beside the target and renamed over it only when complete), progress lines.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/outfile.h"
+
+namespace gx {
+
+// A text input read line by line through a large buffer. "-" is standard input.
+class line_reader {
+ public:
+  explicit line_reader(const std::string &path);
+  ~line_reader();
+  line_reader(const line_reader &) = delete;
+  line_reader &operator=(const line_reader &) = delete;
+  // The next line without its line end (a CR before the LF is dropped too); false at the end.
+  bool next(std::string &line);
+  long line_number() const { return lineno_; }
+  const std::string &name() const { return name_; }  // as given, for messages
+  // Appends up to `want` bytes of what follows the last line read, as they stand (line numbers
+  // are then the caller's business); 0 at the end.
+  std::size_t read_raw(std::string &out, std::size_t want);
+
+ private:
+  bool fill();
+  std::string name_;
+  std::FILE *f_ = nullptr;
+  bool own_ = false;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0, len_ = 0;
+  bool eof_ = false;
+  long lineno_ = 0;
+};
+
+// An output file that replaces its target only when commit() succeeds; "-" writes to standard
+// output. A target that exists and is no regular file (a device, a pipe) is written in place; a
+// symbolic link to a regular file keeps the link and the file it points to is replaced; the
+// permissions of a replaced file are kept. Without commit() (an error, an exception) the
+// temporary file is removed and the target stays as it was.
+class output_file {
+ public:
+  explicit output_file(const std::string &path);
+  ~output_file();
+  output_file(const output_file &) = delete;
+  output_file &operator=(const output_file &) = delete;
+  void write(std::string_view s);
+  void write(char c) { write(std::string_view(&c, 1)); }
+  void commit();
+  const std::string &name() const { return path_; }
+
+ private:
+  std::string path_;
+  outfile::output file_;  // the new file beside the target (see common/outfile.h)
+  std::FILE *f_ = nullptr;
+  std::vector<char> buf_;
+  bool to_stdout_ = false, done_ = false;
+};
+
+// Does the path name an existing regular file (after links)?
+bool is_regular_file(const std::string &path);
+// The folder part of a path ("" for a bare name), and a name resolved against it.
+std::string folder_of(const std::string &path);
+std::string base_name(const std::string &path);  // "x/cross.loc" -> "cross.loc"
+std::string beside(const std::string &path, const std::string &name);
+
+// Progress on standard error, only when it is a terminal.
+void progress(const std::string &text);
+void progress_done();
+
+// Threads to use: GENTRAX_THREADS when set to a positive number, else the cores available.
+unsigned default_threads();
+
+// Runs work(from, to) over [0, n) cut into one contiguous range per thread, and waits for all;
+// on this thread alone when `threads` is 1 or n is below `serial_below`. work must not throw.
+void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
+                std::size_t serial_below = 2);
+
+}  // namespace gx

@@ -1,0 +1,36 @@
+// Map files (linkage groups with loci and positions, as gxdma reads them and Tailcut writes
+// them) and the positions they give the loci of a cross.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gentrax/base/io.h"
+#include "gentrax/base/model.h"
+
+namespace gx {
+
+struct map_locus {
+  std::string name;
+  double position;
+};
+struct map_group {
+  std::string name;  // second word of the group line, lower case, may be empty
+  std::vector<map_locus> loci;
+};
+struct genetic_map {
+  std::vector<std::string> comments;  // the comment lines, as written
+  std::vector<map_group> groups;
+};
+
+genetic_map read_map(const std::string &path);
+void write_map(const std::string &path, const genetic_map &m);
+// The same into an output file that the caller commits (with the other outputs of its run).
+void write_map(output_file &out, const genetic_map &m);
+
+// Positions for the loci of c: from `map_path` when it is given, else from the map that the file
+// names in its "; map file for sorting:" line (looked for beside `input_path`, then as named).
+// Returns the map file used, or "" when there is none; loci the map does not name keep NaN.
+std::string load_positions(cross &c, const std::string &input_path, const std::string &map_path);
+
+}  // namespace gx
