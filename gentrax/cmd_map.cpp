@@ -1,0 +1,405 @@
+// gentrax map rf|group|order|estimate: pairwise recombination fractions, linkage groups, the
+// order of the loci in each group and their distances in cM.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gentrax/base/error.h"
+#include "gentrax/base/io.h"
+#include "gentrax/base/text.h"
+#include "gentrax/cli.h"
+#include "gentrax/commands.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/formats/mapfile.h"
+#include "gentrax/methods/linkage_group.h"
+#include "gentrax/methods/linkage_order.h"
+#include "gentrax/methods/linkage_rf.h"
+#include "gentrax/methods/map_estimate.h"
+#include "gentrax/methods/stats.h"
+#include "gentrax/methods/stats_tables.h"
+
+namespace gx {
+
+namespace {
+
+// the options every form shares
+struct map_common {
+  std::string in, out = "-", pop_text, mapfn = "haldane", mating = "selfing";
+  unsigned threads = 1;
+  linkage_limits lim;
+};
+
+void add_input(CLI::App &app, map_common &o) {
+  app.add_option("IN.loc", o.in, "locus genotype file as gxdma writes it (- for standard input)")->required();
+  add_threads_option(app, o.threads);
+  app.add_option("--pop", o.pop_text, "population type to take instead of the file's (BC1, F2, RI8, DH, HAP, CP, ...)");
+}
+void add_limits(CLI::App &app, map_common &o, const char *what) {
+  app.add_option("--lod", o.lim.lod, std::string(what) + ": a pair is linked at this LOD or more (default 3)");
+  app.add_option("--max-rf", o.lim.max_rf, std::string(what) + ": and at this recombination fraction or less (default 0.25)")
+      ->check(CLI::Range(0.0, 1.0));
+}
+void add_distance_options(CLI::App &app, map_common &o) {
+  app.add_option("--map-function", o.mapfn, "haldane (default) or kosambi")->check(CLI::IsMember({"haldane", "kosambi"}));
+  app.add_option("--ri-mating", o.mating, "RI lines made by selfing (default) or sib mating")
+      ->check(CLI::IsMember({"selfing", "sib"}));
+}
+
+map_function mapfn_of(const map_common &o) { return o.mapfn == "kosambi" ? map_function::kosambi : map_function::haldane; }
+ri_mating mating_of(const map_common &o) { return o.mating == "sib" ? ri_mating::sib : ri_mating::selfing; }
+
+std::string display_name(const std::string &in) { return in == "-" ? "(standard input)" : in; }
+
+cross read_input(const map_common &o) {
+  progress("reading " + o.in);
+  cross c = read_loc(o.in, o.threads);
+  if (!o.pop_text.empty()) {
+    pop t;
+    int gen = 0;
+    if (!parse_pop(o.pop_text, t, gen)) throw usage_error("--pop " + o.pop_text + ": no population type");
+    if (pop_info(t).two_letter != c.two_letter())
+      throw usage_error("--pop " + o.pop_text + ": the file's genotypes are written in " +
+                        (c.two_letter() ? "two" : "one") + "-letter codes, which that type does not use");
+    c.type = t;
+    c.generation = gen;
+  }
+  std::string why = rf_unsupported(c);
+  if (!why.empty()) fail(display_name(o.in) + ": " + why);
+  return c;
+}
+
+std::string fixed(double v, int decimals) {
+  if (std::isnan(v)) return "NA";
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", decimals, v == 0 ? 0.0 : v);
+  return b;
+}
+
+// --- groups as the map forms take them ---
+
+struct locus_group {
+  std::string name;
+  std::vector<std::size_t> loci;   // loci of the cross, in order
+  std::vector<double> positions;   // as the map or the file gave them (NaN: none)
+};
+
+// The groups of a map file (each in the order of its positions, loci the data lack left out),
+// or of the file itself (the linkage groups in file order; the unmapped loci in none).
+std::vector<locus_group> groups_of(const cross &c, const std::string &map_path, std::size_t &not_in_data) {
+  std::vector<locus_group> out;
+  not_in_data = 0;
+  if (!map_path.empty()) {
+    genetic_map m = read_map(map_path);
+    std::unordered_map<std::string, std::size_t> index;
+    for (std::size_t l = 0; l < c.nloc(); ++l) index.emplace(lower(c.loci[l].name), l);
+    std::vector<bool> used(c.nloc(), false);
+    int k = 0;
+    for (const map_group &g : m.groups) {
+      ++k;
+      locus_group lg;
+      lg.name = g.name.empty() ? std::to_string(k) : g.name;
+      std::vector<std::pair<double, std::size_t>> placed;
+      for (const map_locus &ml : g.loci) {
+        auto it = index.find(lower(ml.name));
+        if (it == index.end() || used[it->second]) {
+          ++not_in_data;
+          continue;
+        }
+        used[it->second] = true;
+        placed.push_back({ml.position, it->second});
+      }
+      std::stable_sort(placed.begin(), placed.end(),
+                       [](const auto &a, const auto &b) { return a.first < b.first; });
+      for (auto [p, l] : placed) {
+        lg.loci.push_back(l);
+        lg.positions.push_back(p);
+      }
+      if (!lg.loci.empty()) out.push_back(std::move(lg));
+    }
+    return out;
+  }
+  for (std::size_t k = 0; k < c.groups.size(); ++k) {
+    const group &g = c.groups[k];
+    if (g.unmapped || g.count == 0) continue;
+    locus_group lg;
+    lg.name = group_label(c, int(k));
+    for (std::size_t l = g.first; l < g.first + g.count; ++l) {
+      lg.loci.push_back(l);
+      lg.positions.push_back(c.loci[l].position);
+    }
+    out.push_back(std::move(lg));
+  }
+  return out;
+}
+
+bool file_has_groups(const cross &c) {
+  for (const group &g : c.groups)
+    if (g.heading && !g.unmapped && g.count > 0) return true;
+  return false;
+}
+
+// The linkage groups formed from all pairs, as locus groups named 1, 2, ...
+std::vector<locus_group> formed_groups(const cross &c, const linkage_data &d, const linkage_limits &lim,
+                                       unsigned threads, grouping &g) {
+  g = form_groups(d, lim, threads);
+  std::vector<locus_group> out;
+  for (std::size_t k = 0; k < g.groups.size(); ++k) {
+    locus_group lg;
+    lg.name = std::to_string(k + 1);
+    for (std::size_t x : g.groups[k]) {
+      lg.loci.push_back(d.loci[x]);
+      lg.positions.push_back(NAN);
+    }
+    out.push_back(std::move(lg));
+  }
+  (void)c;
+  return out;
+}
+
+std::string limits_text(const linkage_limits &lim) {
+  return fmt("LOD at least %g and recombination fraction at most %g", lim.lod, lim.max_rf);
+}
+
+void commit_outputs(output_file &f) {
+  f.commit();
+  progress_done();
+}
+
+// --- map rf ---
+
+int form_rf(int argc, char **argv) {
+  CLI::App app{"Pairwise recombination fractions and LOD scores for linkage: a row per pair of loci in the same "
+               "linkage group whose LOD reaches --lod (every pair with --all)",
+               "gentrax map rf"};
+  describe_command(app, "gentrax map rf cross.loc --lod 3 -o rf.tsv");
+  map_common o;
+  bool all = false, across = false;
+  double max_rf = 1;
+  add_input(app, o);
+  app.add_option("-o,--output", o.out, "the table (TSV; default: standard output)");
+  app.add_option("--lod", o.lim.lod, "a row for each pair whose LOD is at least this (default 3)");
+  app.add_option("--max-rf", max_rf, "and whose recombination fraction is at most this (default 1: any)")
+      ->check(CLI::Range(0.0, 1.0));
+  app.add_flag("--all", all, "a row for every pair, whatever its LOD (NA where no individual tells)");
+  app.add_flag("--across", across, "pairs across linkage groups too (and with the unmapped loci)");
+  if (!parse_command_line(app, argc, argv)) return 0;
+  cross c = read_input(o);
+  linkage_data d = pack_loci(c);
+  const std::size_t n = c.nloc();
+  // the end of the pairs of each locus: the end of its group, or of all loci
+  std::vector<std::size_t> end(n, 0);
+  for (const group &g : c.groups)
+    for (std::size_t l = g.first; l < g.first + g.count; ++l) end[l] = g.unmapped ? l + 1 : g.first + g.count;
+  if (across) std::fill(end.begin(), end.end(), n);
+  output_file out(o.out);
+  out.write("locus1\tlocus2\trf\tlod\n");
+  progress("pairs of " + display_name(o.in));
+  const std::size_t block = 64;  // rows of the table made at once by each thread
+  std::size_t rows = 0;
+  for (std::size_t from = 0; from < n; from += block * o.threads) {
+    std::size_t to = std::min(n, from + block * o.threads);
+    std::vector<std::string> text(to - from);
+    std::vector<std::size_t> count(o.threads, 0);
+    for_ranges(o.threads, o.threads, [&](std::size_t t0, std::size_t t1) {
+      for (std::size_t t = t0; t < t1; ++t)
+        for (std::size_t i = from + t; i < to; i += o.threads)
+          for (std::size_t j = i + 1; j < end[i]; ++j) {
+            rf_pair p = estimate_pair(d, i, j, all ? 2.0 : max_rf);
+            if (!all && !(p.rf <= max_rf && p.lod >= o.lim.lod)) continue;
+            std::string &s = text[i - from];
+            s.append(c.loci[i].name).push_back('\t');
+            s.append(c.loci[j].name).push_back('\t');
+            s.append(fixed(p.rf, 6)).push_back('\t');
+            s.append(fixed(p.lod, 6)).push_back('\n');
+            ++count[t];
+          }
+    });
+    for (const std::string &s : text) out.write(s);
+    for (std::size_t k : count) rows += k;
+  }
+  commit_outputs(out);
+  if (o.out != "-")
+    std::printf("%s: %zu pair%s written (%s), %zu loci, %zu individuals, %s\n", display_name(o.in).c_str(), rows,
+                rows == 1 ? "" : "s", all ? "every pair" : fmt("LOD at least %g", o.lim.lod).c_str(), n, c.nind,
+                pop_text(c.type, c.generation).c_str());
+  return 0;
+}
+
+// --- map group ---
+
+int form_group(int argc, char **argv) {
+  CLI::App app{"Linkage groups for loci with no map: loci joined where a pair is linked, every locus placed in "
+               "a group or listed as unlinked; writes a map file of the groups (loci in file order)",
+               "gentrax map group"};
+  describe_command(app, "gentrax map group cross.loc --lod 4 -o groups.map");
+  map_common o;
+  add_input(app, o);
+  app.add_option("-o,--output", o.out, "the map file of the groups (default: standard output)");
+  add_limits(app, o, "linked");
+  if (!parse_command_line(app, argc, argv)) return 0;
+  cross c = read_input(o);
+  linkage_data d = pack_loci(c);
+  progress("linkage groups of " + display_name(o.in));
+  grouping g;
+  std::vector<locus_group> groups = formed_groups(c, d, o.lim, o.threads, g);
+  genetic_map m;
+  m.comments.push_back("; linkage groups of " + base_name(display_name(o.in)) + ": " + limits_text(o.lim));
+  m.comments.push_back(fmt("; %zu groups, %zu unlinked loci (not in the map)", groups.size(), g.unlinked.size()));
+  for (std::size_t x : g.unlinked) m.comments.push_back("; unlinked  " + c.loci[d.loci[x]].name);
+  for (const locus_group &lg : groups) {
+    map_group mg;
+    mg.name = lg.name;
+    for (std::size_t k = 0; k < lg.loci.size(); ++k) mg.loci.push_back({c.loci[lg.loci[k]].name, double(k)});
+    m.groups.push_back(std::move(mg));
+  }
+  output_file out(o.out);
+  write_map(out, m);
+  commit_outputs(out);
+  std::FILE *to = o.out == "-" ? stderr : stdout;
+  std::fprintf(to, "%s: %zu loci in %zu linkage group%s, %zu unlinked (%s)\n", display_name(o.in).c_str(),
+               c.nloc() - g.unlinked.size(), groups.size(), groups.size() == 1 ? "" : "s", g.unlinked.size(),
+               limits_text(o.lim).c_str());
+  for (const locus_group &lg : groups) std::fprintf(to, "group %s: %zu loci\n", lg.name.c_str(), lg.loci.size());
+  return 0;
+}
+
+// --- map order ---
+
+int form_order(int argc, char **argv) {
+  CLI::App app{"The order of the loci in each linkage group from their pairwise recombination fractions; writes "
+               "a map file with positions in cM from the fractions between neighbours",
+               "gentrax map order"};
+  describe_command(app, "gentrax map order cross.loc --map groups.map -o ordered.map");
+  map_common o;
+  std::string map;
+  add_input(app, o);
+  app.add_option("-o,--output", o.out, "the map file in the new order (default: standard output)");
+  app.add_option("--map", map, "map file of the groups (gentrax map group); default: the linkage groups of the file");
+  add_limits(app, o, "for a file without groups, as map group");
+  add_distance_options(app, o);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  cross c = read_input(o);
+  linkage_data d = pack_loci(c);
+  std::FILE *to = o.out == "-" ? stderr : stdout;
+  std::size_t missing = 0;
+  std::vector<locus_group> groups;
+  grouping formed;
+  if (map.empty() && !file_has_groups(c)) {
+    progress("linkage groups of " + display_name(o.in));
+    groups = formed_groups(c, d, o.lim, o.threads, formed);
+    std::fprintf(to, "%s: no linkage groups in the file: %zu formed (%s), %zu loci unlinked\n",
+                 display_name(o.in).c_str(), groups.size(), limits_text(o.lim).c_str(), formed.unlinked.size());
+  } else {
+    groups = groups_of(c, map, missing);
+  }
+  genetic_map m;
+  m.comments.push_back("; loci of " + base_name(display_name(o.in)) + " ordered by their recombination fractions; " +
+                       "cM (" + o.mapfn + ") from the fractions between neighbours");
+  for (const locus_group &lg : groups) {
+    progress("ordering group " + lg.name);
+    order_result r = order_group(d, lg.loci, o.threads);
+    std::vector<double> rf = r.gap_rf;
+    std::vector<double> pos = positions_cm(rf, c.type, c.generation, mating_of(o), mapfn_of(o));
+    map_group mg;
+    mg.name = lg.name;
+    for (std::size_t k = 0; k < r.order.size(); ++k) mg.loci.push_back({c.loci[r.order[k]].name, pos[r.bin[k]]});
+    m.groups.push_back(std::move(mg));
+    std::fprintf(to, "group %s: %zu loci in %zu bins, %.1f cM; neighbours' fractions summed %.4f from the tree, %.4f after %zu passes of moves\n",
+                 lg.name.c_str(), lg.loci.size(), r.bins, pos.back(), r.cost_start, r.cost_end, r.passes);
+  }
+  output_file out(o.out);
+  write_map(out, m);
+  commit_outputs(out);
+  if (missing) std::fprintf(to, "%zu loci of the map are not in %s\n", missing, display_name(o.in).c_str());
+  return 0;
+}
+
+// --- map estimate ---
+
+int form_estimate(int argc, char **argv) {
+  CLI::App app{"Map distances for loci in a given order by EM on the hidden Markov model of the cross; writes a "
+               "map file in cM",
+               "gentrax map estimate"};
+  describe_command(app, "gentrax map estimate cross.loc --map ordered.map --map-function kosambi -o cross.map");
+  map_common o;
+  std::string map;
+  double error_prob = 0.01;
+  em_params em;
+  add_input(app, o);
+  app.add_option("-o,--output", o.out, "the map file in cM (default: standard output)");
+  app.add_option("--map", map, "map file giving the groups and the order (positions, in cM or Mb, start the EM); "
+                               "default: the linkage groups and order of the file");
+  add_distance_options(app, o);
+  app.add_option("--error-prob", error_prob, "probability of a genotyping error (default 0.01)")
+      ->check(CLI::Range(1e-9, 0.5));
+  app.add_option("--max-iterations", em.max_iterations, "EM iterations at most per group (default 10000)")
+      ->check(CLI::Range(1, 10000000));
+  if (!parse_command_line(app, argc, argv)) return 0;
+  cross c = read_input(o);
+  std::size_t missing = 0;
+  std::vector<locus_group> groups = groups_of(c, map, missing);
+  if (groups.empty())
+    fail(display_name(o.in) + ": no linkage group to estimate (give the groups and order with --map FILE, "
+                              "e.g. from gentrax map order)");
+  std::FILE *to = o.out == "-" ? stderr : stdout;
+  linkage_data d = pack_loci(c);
+  genetic_map m;
+  m.comments.push_back("; map of " + base_name(display_name(o.in)) + " in cM (" + o.mapfn + "), estimated by EM with an error probability of " + fmt("%g", error_prob));
+  bool all_converged = true;
+  for (const locus_group &lg : groups) {
+    progress("estimating group " + lg.name);
+    const std::size_t n = lg.loci.size();
+    // the start: the positions given where they are distances, else the pairwise fractions
+    std::vector<double> start(n > 0 ? n - 1 : 0);
+    bool distances = n > 1;
+    for (std::size_t k = 0; k + 1 < n && distances; ++k)
+      distances = std::isfinite(lg.positions[k]) && std::isfinite(lg.positions[k + 1]);
+    if (distances && n > 1 && lg.positions.back() - lg.positions.front() <= 0) distances = false;
+    std::vector<std::size_t> packed(n);
+    for (std::size_t k = 0; k < n; ++k) packed[k] = lg.loci[k];
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      if (distances) {
+        start[k] = haldane_r(std::fabs(lg.positions[k + 1] - lg.positions[k]));
+      } else {
+        rf_pair p = estimate_pair(d, packed[k], packed[k + 1], -1);
+        start[k] = std::isnan(p.rf) ? 0.05 : p.rf;
+      }
+    }
+    std::unique_ptr<interval_model> model = independent_error_model(c, lg.loci, error_prob, o.threads);
+    em_result r = estimate_rf(*model, start, em);
+    all_converged &= r.converged;
+    std::vector<double> pos = positions_cm(r.rf, c.type, c.generation, mating_of(o), mapfn_of(o));
+    map_group mg;
+    mg.name = lg.name;
+    for (std::size_t k = 0; k < n; ++k) mg.loci.push_back({c.loci[lg.loci[k]].name, pos[k]});
+    m.groups.push_back(std::move(mg));
+    std::fprintf(to, "group %s: %zu loci, %.2f cM, %s after %d iteration%s, log10 likelihood %.4f\n", lg.name.c_str(),
+                 n, pos.back(), r.converged ? "converged" : "NOT converged", r.iterations, r.iterations == 1 ? "" : "s",
+                 r.loglik / std::log(10.0));
+  }
+  output_file out(o.out);
+  write_map(out, m);
+  commit_outputs(out);
+  if (missing) std::fprintf(to, "%zu loci of the map are not in %s\n", missing, display_name(o.in).c_str());
+  if (!all_converged) std::fprintf(to, "some groups did not converge: raise --max-iterations\n");
+  return 0;
+}
+
+}  // namespace
+
+int cmd_map(int argc, char **argv) {
+  return run_form("map", "Maps from the genotypes: recombination fractions, linkage groups, marker order, distances",
+                  "step",
+                  {{"rf", form_rf, "[OPTIONS] IN.loc -o RF.tsv", "pairwise recombination fractions and LOD scores"},
+                   {"group", form_group, "[OPTIONS] IN.loc -o GROUPS.map", "linkage groups from the linked pairs"},
+                   {"order", form_order, "[OPTIONS] IN.loc [--map GROUPS.map] -o ORDERED.map",
+                    "the order of the loci in each group"},
+                   {"estimate", form_estimate, "[OPTIONS] IN.loc [--map ORDERED.map] -o OUT.map",
+                    "distances in cM by EM on the model of the cross"}},
+                  argc, argv);
+}
+
+}  // namespace gx

@@ -1,0 +1,209 @@
+// EM for the fractions of the intervals of a group, with forward-backward per individual.
+#include "gentrax/methods/map_estimate.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "gentrax/base/io.h"
+#include "gentrax/methods/linkage_rf.h"
+
+namespace gx {
+
+namespace {
+
+class independent_model : public interval_model {
+ public:
+  independent_model(const cross &c, const std::vector<std::size_t> &loci, double e, unsigned threads)
+      : c_(c), loci_(loci), threads_(threads) {
+    const std::size_t n = loci.size();
+    masks_.resize(n);
+    if (c.type == pop::CP) {
+      S_ = 4;
+      init_ = {0.25, 0.25, 0.25, 0.25};
+      for (std::size_t k = 0; k < n; ++k) cp_locus_masks(c.loci[loci[k]], masks_[k]);
+    } else {
+      hmm_cross m = one_letter_model(c.type, c.type == pop::BC1 && backcross_to_b(c));
+      S_ = m.nstates;
+      init_ = m.init;
+      for (std::size_t k = 0; k < n; ++k) {
+        masks_[k] = m.mask;
+        if ((c.type == pop::DH || c.type == pop::HAP) && c.loci[loci[k]].phase == "1")
+          std::swap(masks_[k][g_a], masks_[k][g_b]);
+      }
+    }
+    // emissions by allowed set: in the set 1 - e, outside e; F2: a full code from each other
+    // genotype e/2, a two-genotype code 1 - e/2 inside
+    for (unsigned mk = 0; mk < 16; ++mk) {
+      int allowed = __builtin_popcount(mk);
+      double in = 1 - e, out = e;
+      if (S_ == 3) {
+        if (allowed == 2) in = 1 - e / 2;
+        else out = e / 2;
+      } else if (S_ == 4) {
+        out = e / double(4 - std::min(allowed, 3));
+      }
+      for (int v = 0; v < 4; ++v) em_[mk][std::size_t(v)] = mk == 0 ? 1.0 : ((mk >> v) & 1) ? in : out;
+    }
+  }
+  std::size_t loci() const override { return loci_.size(); }
+  double meioses() const override { return S_ == 2 ? 1 : 2; }
+  std::size_t individuals() const override { return c_.nind; }
+
+  double expect(const std::vector<double> &rf, std::vector<double> &expected) override {
+    const std::size_t n = loci_.size(), S = std::size_t(S_);
+    expected.assign(n > 0 ? n - 1 : 0, 0);
+    if (n < 2) return 0;
+    std::vector<double> trans((n - 1) * S * S), nrec((n - 1) * S * S);
+    for (std::size_t l = 0; l + 1 < n; ++l) {
+      double r = std::max(rf[l], 1e-14);
+      transition(S_, r, trans.data() + l * S * S);
+      double *x = nrec.data() + l * S * S;
+      for (std::size_t a = 0; a < S; ++a)
+        for (std::size_t b = 0; b < S; ++b) {
+          double k;
+          if (S == 2) k = a != b;
+          else if (S == 4) k = __builtin_popcount(unsigned(a ^ b));
+          else if (a == 1 && b == 1) k = 2 * r * r / ((1 - r) * (1 - r) + r * r);
+          else k = a > b ? double(a - b) : double(b - a);
+          x[a * S + b] = k;
+        }
+    }
+    unsigned T = std::max(1u, std::min<unsigned>(threads_, unsigned(std::max<std::size_t>(1, c_.nind / 8))));
+    std::vector<std::vector<double>> part(T, std::vector<double>(n - 1, 0));
+    std::vector<double> ll(T, 0);
+    for_ranges(T, T, [&](std::size_t t0, std::size_t t1) {
+      for (std::size_t t = t0; t < t1; ++t) {
+        std::size_t j0 = c_.nind * t / T, j1 = c_.nind * (t + 1) / T;
+        ll[t] = run(j0, j1, trans, nrec, part[t]);
+      }
+    });
+    double loglik = 0;
+    for (unsigned t = 0; t < T; ++t) {
+      loglik += ll[t];
+      for (std::size_t l = 0; l + 1 < n; ++l) expected[l] += part[t][l];
+    }
+    return loglik;
+  }
+
+ private:
+  const std::array<double, 4> &emission(std::size_t k, std::size_t j) const {
+    std::uint8_t g = c_.row(loci_[k])[j];
+    return em_[g < 10 ? masks_[k][g] : 0];
+  }
+
+  double run(std::size_t j0, std::size_t j1, const std::vector<double> &trans, const std::vector<double> &nrec,
+             std::vector<double> &out) const {
+    const std::size_t n = loci_.size(), S = std::size_t(S_);
+    std::vector<double> alpha(n * S), beta(n * S);
+    double loglik = 0;
+    for (std::size_t j = j0; j < j1; ++j) {
+      // forward, scaled to sum 1 at every locus
+      const auto &e0 = emission(0, j);
+      double sum = 0;
+      for (std::size_t v = 0; v < S; ++v) sum += alpha[v] = init_[v] * e0[v];
+      for (std::size_t v = 0; v < S; ++v) alpha[v] /= sum;
+      loglik += std::log(sum);
+      for (std::size_t l = 1; l < n; ++l) {
+        const double *t = trans.data() + (l - 1) * S * S, *a = alpha.data() + (l - 1) * S;
+        double *b = alpha.data() + l * S;
+        const auto &e = emission(l, j);
+        sum = 0;
+        for (std::size_t u = 0; u < S; ++u) {
+          double s = 0;
+          for (std::size_t v = 0; v < S; ++v) s += a[v] * t[v * S + u];
+          sum += b[u] = s * e[u];
+        }
+        for (std::size_t u = 0; u < S; ++u) b[u] /= sum;
+        loglik += std::log(sum);
+      }
+      // backward, scaled
+      double *bl = beta.data() + (n - 1) * S;
+      for (std::size_t v = 0; v < S; ++v) bl[v] = 1;
+      for (std::size_t l = n - 1; l-- > 0;) {
+        const double *t = trans.data() + l * S * S, *next = beta.data() + (l + 1) * S;
+        double *cur = beta.data() + l * S;
+        const auto &e = emission(l + 1, j);
+        double w[4];
+        for (std::size_t u = 0; u < S; ++u) w[u] = e[u] * next[u];
+        sum = 0;
+        for (std::size_t v = 0; v < S; ++v) {
+          double s = 0;
+          for (std::size_t u = 0; u < S; ++u) s += t[v * S + u] * w[u];
+          sum += cur[v] = s;
+        }
+        for (std::size_t v = 0; v < S; ++v) cur[v] /= sum;
+        // the joint of the states at l and l + 1, normalised
+        const double *a = alpha.data() + l * S, *x = nrec.data() + l * S * S;
+        double tot = 0, rec = 0;
+        for (std::size_t v = 0; v < S; ++v)
+          for (std::size_t u = 0; u < S; ++u) {
+            double q = a[v] * t[v * S + u] * w[u];
+            tot += q;
+            rec += q * x[v * S + u];
+          }
+        out[l] += rec / tot;
+      }
+    }
+    return loglik;
+  }
+
+  const cross &c_;
+  std::vector<std::size_t> loci_;
+  unsigned threads_;
+  int S_ = 2;
+  std::array<double, 4> init_{};
+  std::vector<std::array<std::uint8_t, 10>> masks_;
+  std::array<std::array<double, 4>, 16> em_{};
+};
+
+}  // namespace
+
+std::unique_ptr<interval_model> independent_error_model(const cross &c, const std::vector<std::size_t> &loci,
+                                                        double error_prob, unsigned threads) {
+  double e = std::min(0.5, std::max(1e-12, error_prob));
+  return std::make_unique<independent_model>(c, loci, e, threads);
+}
+
+em_result estimate_rf(interval_model &m, std::vector<double> start, const em_params &p) {
+  em_result res;
+  const std::size_t n = m.loci();
+  if (n < 2) {
+    res.converged = true;
+    return res;
+  }
+  start.resize(n - 1, 0.05);
+  for (double &r : start) r = std::isfinite(r) ? std::min(0.49, std::max(1e-6, r)) : 0.05;
+  std::vector<double> cur = start, expected;
+  const double denom = m.meioses() * double(m.individuals());
+  for (res.iterations = 1; res.iterations <= p.max_iterations; ++res.iterations) {
+    res.loglik = m.expect(cur, expected);
+    bool moved = false;
+    for (std::size_t l = 0; l + 1 < n; ++l) {
+      double next = denom > 0 ? expected[l] / denom : cur[l];
+      next = std::min(next, 0.5 - 1e-12);
+      if (std::fabs(next - cur[l]) > p.tol * (cur[l] + p.tol * 100)) moved = true;
+      cur[l] = next;
+    }
+    if (!moved) {
+      res.converged = true;
+      break;
+    }
+  }
+  if (!res.converged) res.iterations = p.max_iterations;
+  res.loglik = m.expect(cur, expected);
+  res.rf = cur;
+  return res;
+}
+
+std::vector<double> positions_cm(const std::vector<double> &rf, pop type, int generation, ri_mating mating,
+                                 map_function f) {
+  std::vector<double> pos(rf.size() + 1, 0);
+  for (std::size_t l = 0; l < rf.size(); ++l) {
+    double r = meiosis_r(type, generation, mating, rf[l]);
+    pos[l + 1] = pos[l] + (f == map_function::kosambi ? kosambi_cm(r) : haldane_cm(r));
+  }
+  return pos;
+}
+
+}  // namespace gx

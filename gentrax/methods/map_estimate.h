@@ -1,0 +1,56 @@
+// Map distances for loci in a given order: the fractions of the intervals by EM on the hidden
+// Markov model of the cross (the E step gives the expected recombinations in every interval,
+// the M step divides them by the meioses), then cM by the map function.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "gentrax/base/model.h"
+#include "gentrax/methods/errorlod.h"
+#include "gentrax/methods/hmm_cross.h"
+
+namespace gx {
+
+// A model of the calls along one group in map order, as the EM sees it: for the fractions of
+// the n - 1 intervals, the expected recombinations of each (summed over the individuals) and
+// the log-likelihood of the calls. The fractions are on the scale of the population (those of
+// the lines for RI, of the generation for IM).
+class interval_model {
+ public:
+  virtual ~interval_model() = default;
+  virtual std::size_t loci() const = 0;
+  // meioses per individual and interval that the expected recombinations count (1 or 2)
+  virtual double meioses() const = 0;
+  virtual std::size_t individuals() const = 0;
+  virtual double expect(const std::vector<double> &rf, std::vector<double> &expected) = 0;
+};
+
+// Calls wrong independently of each other with probability `error_prob` (an F2 code that allows
+// two genotypes comes from the third with it, a full code from each other one with half of it),
+// as R/qtl's est.map takes them. `loci` are loci of c in map order.
+std::unique_ptr<interval_model> independent_error_model(const cross &c, const std::vector<std::size_t> &loci,
+                                                        double error_prob, unsigned threads);
+
+struct em_params {
+  int max_iterations = 10000;
+  double tol = 1e-6;  // stop when no fraction moves by more than tol x (its value + 100 tol)
+};
+
+struct em_result {
+  std::vector<double> rf;  // per interval
+  double loglik = 0;
+  int iterations = 0;
+  bool converged = false;
+};
+
+// EM from the starting fractions (each kept within [1e-6, 0.49] to begin).
+em_result estimate_rf(interval_model &m, std::vector<double> start, const em_params &p);
+
+// Positions in cM from 0: the fractions turned into those of one meiosis (RI, IM) and through
+// the map function.
+std::vector<double> positions_cm(const std::vector<double> &rf, pop type, int generation, ri_mating mating,
+                                 map_function f);
+
+}  // namespace gx
