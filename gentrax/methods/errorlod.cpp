@@ -20,8 +20,8 @@ namespace {
 
 constexpr double near_certain = 1e-12;  // error probability of the genotypes not judged
 
-// Positions that give distances: all known, not all equal, and not the order-only map of a
-// cutter (0 for the first locus, 1 for every later one).
+}  // namespace
+
 bool has_distances(const cross &c, const group &g) {
   const locus *l = c.loci.data() + g.first;
   bool order_only = g.count >= 3 && l[0].position == 0;
@@ -33,6 +33,8 @@ bool has_distances(const cross &c, const group &g) {
   }
   return !all_equal && !order_only;
 }
+
+namespace {
 
 struct chain {
   int nstates = 2;

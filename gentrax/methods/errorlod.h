@@ -19,6 +19,10 @@ struct errorlod_params {
   unsigned threads = 1;  // threads over the individuals of the group
 };
 
+// Positions of g's loci that give distances: all known, not all equal, and not the order-only map
+// of a cutter (0 for the first locus, 1 for every later one).
+bool has_distances(const cross &c, const group &g);
+
 // Why the loci of g cannot be modelled ("" when they can): a population type without a model,
 // loci without positions, ... The text follows "linkage group 2: " in a message. This form knows
 // no --spacing: a group without distances is refused.
