@@ -18,6 +18,7 @@
 #include "gentrax/methods/linkage_order.h"
 #include "gentrax/methods/linkage_rf.h"
 #include "gentrax/methods/map_estimate.h"
+#include "gentrax/methods/runhmm.h"
 #include "gentrax/methods/stats.h"
 #include "gentrax/methods/stats_tables.h"
 
@@ -327,13 +328,17 @@ int form_estimate(int argc, char **argv) {
   map_common o;
   std::string map;
   double error_prob = 0.01;
+  std::string model = "runs";
   em_params em;
   add_input(app, o);
   app.add_option("-o,--output", o.out, "the map file in cM (default: standard output)");
   app.add_option("--map", map, "map file giving the groups and the order (positions, in cM or Mb, start the EM); "
                                "default: the linkage groups and order of the file");
   add_distance_options(app, o);
-  app.add_option("--error-prob", error_prob, "probability of a genotyping error (default 0.01)")
+  app.add_option("--model", model, "errors: runs (alone or in runs of wrong calls, rates learned; default) or "
+                                   "independent (each call wrong with --error-prob, as R/qtl's est.map)")
+      ->check(CLI::IsMember({"runs", "independent"}));
+  app.add_option("--error-prob", error_prob, "--model independent: probability of a genotyping error (default 0.01)")
       ->check(CLI::Range(1e-9, 0.5));
   app.add_option("--max-iterations", em.max_iterations, "EM iterations at most per group (default 10000)")
       ->check(CLI::Range(1, 10000000));
@@ -347,38 +352,68 @@ int form_estimate(int argc, char **argv) {
   std::FILE *to = o.out == "-" ? stderr : stdout;
   linkage_data d = pack_loci(c);
   genetic_map m;
-  m.comments.push_back("; map of " + base_name(display_name(o.in)) + " in cM (" + o.mapfn + "), estimated by EM with an error probability of " + fmt("%g", error_prob));
-  bool all_converged = true;
+  const bool runs = model == "runs";
+  m.comments.push_back("; map of " + base_name(display_name(o.in)) + " in cM (" + o.mapfn + "), estimated by EM " +
+                       (runs ? std::string("with errors alone or in runs") : fmt("with an error probability of %g", error_prob)));
+  // the start of each group: the positions given where they are distances, else the pairwise
+  // fractions of neighbours
+  std::vector<std::vector<std::size_t>> loci;
+  std::vector<std::vector<double>> start;
   for (const locus_group &lg : groups) {
-    progress("estimating group " + lg.name);
     const std::size_t n = lg.loci.size();
-    // the start: the positions given where they are distances, else the pairwise fractions
-    std::vector<double> start(n > 0 ? n - 1 : 0);
+    std::vector<double> st(n > 0 ? n - 1 : 0);
     bool distances = n > 1;
     for (std::size_t k = 0; k + 1 < n && distances; ++k)
       distances = std::isfinite(lg.positions[k]) && std::isfinite(lg.positions[k + 1]);
-    if (distances && n > 1 && lg.positions.back() - lg.positions.front() <= 0) distances = false;
-    std::vector<std::size_t> packed(n);
-    for (std::size_t k = 0; k < n; ++k) packed[k] = lg.loci[k];
+    if (distances && lg.positions.back() - lg.positions.front() <= 0) distances = false;
     for (std::size_t k = 0; k + 1 < n; ++k) {
       if (distances) {
-        start[k] = haldane_r(std::fabs(lg.positions[k + 1] - lg.positions[k]));
+        st[k] = haldane_r(std::fabs(lg.positions[k + 1] - lg.positions[k]));
       } else {
-        rf_pair p = estimate_pair(d, packed[k], packed[k + 1], -1);
-        start[k] = std::isnan(p.rf) ? 0.05 : p.rf;
+        rf_pair p = estimate_pair(d, lg.loci[k], lg.loci[k + 1], -1);
+        st[k] = std::isnan(p.rf) ? 0.05 : p.rf;
       }
     }
-    std::unique_ptr<interval_model> model = independent_error_model(c, lg.loci, error_prob, o.threads);
-    em_result r = estimate_rf(*model, start, em);
+    loci.push_back(lg.loci);
+    start.push_back(std::move(st));
+  }
+  std::vector<em_result> res(groups.size());
+  // the run-aware model: the rates of the errors learned over all groups at the starting
+  // fractions, the fractions estimated, then the rates learned again at those and the fractions
+  // once more
+  const int rounds = runs ? 2 : 1;
+  run_rates rates;
+  std::vector<int> iterations(groups.size(), 0);
+  for (int round = 0; round < rounds; ++round) {
+    if (runs) {
+      progress("learning the rates of the errors");
+      rates = learn_map_rates(c, loci, start, mating_of(o), 0.6, o.threads);
+    }
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+      progress("estimating group " + groups[gi].name);
+      std::unique_ptr<interval_model> im = runs ? run_aware_model(c, loci[gi], rates, mating_of(o), o.threads)
+                                                : independent_error_model(c, loci[gi], error_prob, o.threads);
+      res[gi] = estimate_rf(*im, start[gi], em);
+      iterations[gi] += res[gi].iterations;
+      start[gi] = res[gi].rf;
+    }
+  }
+  bool all_converged = true;
+  if (runs)
+    std::fprintf(to, "errors: %.5f lone and %.5f runs started per call, a run goes on with %.3f (%.2f%% of calls wrong)\n",
+                 rates.single, rates.run, rates.rho, 100 * wrong_share(rates));
+  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+    const locus_group &lg = groups[gi];
+    const em_result &r = res[gi];
     all_converged &= r.converged;
     std::vector<double> pos = positions_cm(r.rf, c.type, c.generation, mating_of(o), mapfn_of(o));
     map_group mg;
     mg.name = lg.name;
-    for (std::size_t k = 0; k < n; ++k) mg.loci.push_back({c.loci[lg.loci[k]].name, pos[k]});
+    for (std::size_t k = 0; k < lg.loci.size(); ++k) mg.loci.push_back({c.loci[lg.loci[k]].name, pos[k]});
     m.groups.push_back(std::move(mg));
-    std::fprintf(to, "group %s: %zu loci, %.2f cM, %s after %d iteration%s, log10 likelihood %.4f\n", lg.name.c_str(),
-                 n, pos.back(), r.converged ? "converged" : "NOT converged", r.iterations, r.iterations == 1 ? "" : "s",
-                 r.loglik / std::log(10.0));
+    std::fprintf(to, "group %s: %zu loci, %.2f cM, %s after %d iteration%s, log10 likelihood %.4f\n",
+                 lg.name.c_str(), lg.loci.size(), pos.back(), r.converged ? "converged" : "NOT converged",
+                 iterations[gi], iterations[gi] == 1 ? "" : "s", r.loglik / std::log(10.0));
   }
   output_file out(o.out);
   write_map(out, m);

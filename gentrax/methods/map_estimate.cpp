@@ -7,6 +7,7 @@
 
 #include "gentrax/base/io.h"
 #include "gentrax/methods/linkage_rf.h"
+#include "gentrax/methods/runhmm.h"
 
 namespace gx {
 
@@ -157,7 +158,110 @@ class independent_model : public interval_model {
   std::array<std::array<double, 4>, 16> em_{};
 };
 
+// The loci of groups copied in map order into a cross of as many groups, positions in cM
+// (Haldane) from the fractions when they are given.
+cross copy_groups(const cross &c, const std::vector<std::vector<std::size_t>> &groups,
+                  const std::vector<std::vector<double>> *rf, ri_mating mating) {
+  cross sub;
+  sub.type = c.type;
+  sub.generation = c.generation;
+  sub.nind = c.nind;
+  std::size_t total = 0;
+  for (const auto &g : groups) total += g.size();
+  sub.geno.resize(total * c.nind);
+  std::size_t k = 0;
+  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+    group g;
+    g.name = std::to_string(gi + 1);
+    g.number = int(gi + 1);
+    g.heading = true;
+    sub.groups.push_back(g);
+    double pos = 0;
+    for (std::size_t i = 0; i < groups[gi].size(); ++i, ++k) {
+      locus l = c.loci[groups[gi][i]];
+      l.group = int(gi);
+      l.pre.clear();
+      if (rf && i > 0) pos += std::max(1e-4, haldane_cm(meiosis_r(c.type, c.generation, mating, (*rf)[gi][i - 1])));
+      l.position = pos;
+      sub.loci.push_back(std::move(l));
+      std::copy(c.row(groups[gi][i]), c.row(groups[gi][i]) + c.nind, sub.row(k));
+    }
+  }
+  count_groups(sub);
+  return sub;
+}
+
+// The run-aware model of one group.
+class run_model : public interval_model {
+ public:
+  run_model(const cross &c, const std::vector<std::size_t> &loci, const run_rates &rates, ri_mating mating,
+            unsigned threads)
+      : sub_(copy_groups(c, {loci}, nullptr, mating)), rates_(rates), mating_(mating), threads_(threads) {
+    chain_ = run_chain_of(sub_, sub_.groups[0], mating);
+  }
+  std::size_t loci() const override { return chain_.nloci; }
+  double meioses() const override { return chain_.nclasses == 2 ? 1 : 2; }
+  std::size_t individuals() const override { return sub_.nind; }
+
+  double expect(const std::vector<double> &rf, std::vector<double> &expected) override {
+    const std::size_t n = chain_.nloci;
+    expected.assign(n > 0 ? n - 1 : 0, 0);
+    if (n < 2) return 0;
+    std::vector<double> r(n - 1);
+    for (std::size_t l = 0; l + 1 < n; ++l)
+      r[l] = std::max(1e-12, meiosis_r(sub_.type, sub_.generation, mating_, rf[l]));
+    set_fractions(chain_, r.data());
+    unsigned T = std::max(1u, std::min<unsigned>(threads_, unsigned(std::max<std::size_t>(1, sub_.nind / 8))));
+    std::vector<std::vector<double>> part(T, std::vector<double>(n - 1, 0));
+    std::vector<double> ll(T, 0);
+    const std::uint8_t *base = sub_.row(0);
+    for_ranges(T, T, [&](std::size_t t0, std::size_t t1) {
+      for (std::size_t t = t0; t < t1; ++t) {
+        run_hmm h;
+        std::vector<double> rec(n - 1);
+        run_outputs o;
+        o.recomb = rec.data();
+        for (std::size_t j = sub_.nind * t / T; j < sub_.nind * (t + 1) / T; ++j) {
+          ll[t] += h.run(chain_, rates_, base + j, sub_.nind, o);
+          for (std::size_t l = 0; l + 1 < n; ++l) part[t][l] += rec[l];
+        }
+      }
+    });
+    double loglik = 0;
+    for (unsigned t = 0; t < T; ++t) {
+      loglik += ll[t];
+      for (std::size_t l = 0; l + 1 < n; ++l) expected[l] += part[t][l];
+    }
+    return loglik;
+  }
+
+ private:
+  cross sub_;
+  run_chain chain_;
+  run_rates rates_;
+  ri_mating mating_;
+  unsigned threads_;
+};
+
 }  // namespace
+
+std::unique_ptr<interval_model> run_aware_model(const cross &c, const std::vector<std::size_t> &loci,
+                                                const run_rates &rates, ri_mating mating, unsigned threads) {
+  return std::make_unique<run_model>(c, loci, rates, mating, threads);
+}
+
+run_rates learn_map_rates(const cross &c, const std::vector<std::vector<std::size_t>> &groups,
+                          const std::vector<std::vector<double>> &rf, ri_mating mating, double max_rho,
+                          unsigned threads) {
+  cross sub = copy_groups(c, groups, &rf, mating);
+  runhmm_params p;
+  p.ri_sib = mating == ri_mating::sib;
+  p.threads = threads;
+  p.mapfn = map_function::haldane;
+  p.max_rho = max_rho;
+  p.start.rho = std::min(p.start.rho, max_rho);
+  return learn_rates(sub, std::vector<bool>(sub.groups.size(), true), p).all;
+}
 
 std::unique_ptr<interval_model> independent_error_model(const cross &c, const std::vector<std::size_t> &loci,
                                                         double error_prob, unsigned threads) {

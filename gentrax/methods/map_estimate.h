@@ -10,6 +10,7 @@
 #include "gentrax/base/model.h"
 #include "gentrax/methods/errorlod.h"
 #include "gentrax/methods/hmm_cross.h"
+#include "gentrax/methods/runhmm.h"
 
 namespace gx {
 
@@ -32,6 +33,17 @@ class interval_model {
 // as R/qtl's est.map takes them. `loci` are loci of c in map order.
 std::unique_ptr<interval_model> independent_error_model(const cross &c, const std::vector<std::size_t> &loci,
                                                         double error_prob, unsigned threads);
+
+// Calls wrong alone or in runs (the run-aware model), with the given rates of its call-state
+// chain held while the fractions are estimated.
+std::unique_ptr<interval_model> run_aware_model(const cross &c, const std::vector<std::size_t> &loci,
+                                                const run_rates &rates, ri_mating mating, unsigned threads);
+// The rates of that chain learned by EM over all the groups together (loci of c in map order,
+// with the fractions of their intervals on the population's scale held). Runs are let go on
+// with at most `max_rho`, so that long stretches are crossovers rather than errors.
+run_rates learn_map_rates(const cross &c, const std::vector<std::vector<std::size_t>> &groups,
+                          const std::vector<std::vector<double>> &rf, ri_mating mating, double max_rho,
+                          unsigned threads);
 
 struct em_params {
   int max_iterations = 10000;
