@@ -18,6 +18,9 @@
 
 namespace gx {
 
+int plot_rf(int argc, char **argv);   // cmd_plot_maps.cpp
+int plot_map(int argc, char **argv);
+
 namespace {
 
 struct picture_options {
@@ -164,7 +167,11 @@ int cmd_plot(int argc, char **argv) {
                    {"qc", plot_qc, "[OPTIONS] IN.loc -o OUT.png|OUT.svg|OUT.pdf",
                     "missing shares, segregation distortion and crossovers"},
                    {"scores", plot_scores, "[OPTIONS] SCORES.tsv|Results.txt -o OUT.png|OUT.svg|OUT.pdf",
-                    "the distribution of the neighbourhood scores and the threshold"}},
+                    "the distribution of the neighbourhood scores and the threshold"},
+                   {"rf", plot_rf, "[OPTIONS] IN.loc -o OUT.png|OUT.svg|OUT.pdf",
+                    "the pairwise recombination fractions and LODs as a heat map"},
+                   {"map", plot_map, "[OPTIONS] A.map B.map -o OUT.png|OUT.svg|OUT.pdf",
+                    "two maps side by side, the same loci joined"}},
                   argc, argv);
 }
 
