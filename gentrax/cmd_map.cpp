@@ -389,6 +389,14 @@ int form_estimate(int argc, char **argv) {
       progress("learning the rates of the errors");
       rates = learn_map_rates(c, loci, start, mating_of(o), 0.6, o.threads);
     }
+    if (round == 0) {
+      // each wrong call adds a recombinant to the pairs on either side of it: the neighbours'
+      // fractions less twice the share of wrong calls start EM nearer its end, from below,
+      // where it climbs fast, rather than from above, where it creeps
+      double wrong = runs ? wrong_share(rates) : error_prob;
+      for (auto &st : start)
+        for (double &r : st) r = std::max(1e-4, r - 2 * wrong);
+    }
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
       progress("estimating group " + groups[gi].name);
       std::unique_ptr<interval_model> im = runs ? run_aware_model(c, loci[gi], rates, mating_of(o), o.threads)

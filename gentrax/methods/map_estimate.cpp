@@ -269,6 +269,10 @@ std::unique_ptr<interval_model> independent_error_model(const cross &c, const st
   return std::make_unique<independent_model>(c, loci, e, threads);
 }
 
+// EM, sped up by squared extrapolation (SQUAREM): two EM steps give the direction and the
+// length of a longer step, kept when the likelihood does not fall, followed by an EM step that
+// keeps the fractions where EM can take them. Converged when a plain EM step moves no fraction
+// by more than tol x (fraction + floor).
 em_result estimate_rf(interval_model &m, std::vector<double> start, const em_params &p) {
   em_result res;
   const std::size_t n = m.loci();
@@ -276,27 +280,63 @@ em_result estimate_rf(interval_model &m, std::vector<double> start, const em_par
     res.converged = true;
     return res;
   }
-  start.resize(n - 1, 0.05);
+  const std::size_t k = n - 1;
+  start.resize(k, 0.05);
   for (double &r : start) r = std::isfinite(r) ? std::min(0.49, std::max(1e-6, r)) : 0.05;
-  std::vector<double> cur = start, expected;
   const double denom = m.meioses() * double(m.individuals());
-  for (res.iterations = 1; res.iterations <= p.max_iterations; ++res.iterations) {
-    res.loglik = m.expect(cur, expected);
-    bool moved = false;
-    for (std::size_t l = 0; l + 1 < n; ++l) {
-      double next = denom > 0 ? expected[l] / denom : cur[l];
-      next = std::min(next, 0.5 - 1e-12);
-      if (std::fabs(next - cur[l]) > p.tol * (cur[l] + p.tol * 100)) moved = true;
-      cur[l] = next;
-    }
-    if (!moved) {
+  const double hi = 0.5 - 1e-12, lo = 1e-12;
+  std::vector<double> expected;
+  int steps = 0;
+  // one EM step from r: the new fractions, and the log-likelihood at r
+  auto step = [&](const std::vector<double> &r, std::vector<double> &next) {
+    ++steps;
+    double ll = m.expect(r, expected);
+    next.resize(k);
+    for (std::size_t l = 0; l < k; ++l) next[l] = denom > 0 ? std::min(hi, expected[l] / denom) : r[l];
+    return ll;
+  };
+  auto moved = [&](const std::vector<double> &a, const std::vector<double> &b) {
+    for (std::size_t l = 0; l < k; ++l)
+      if (std::fabs(b[l] - a[l]) > p.tol * (a[l] + p.floor)) return true;
+    return false;
+  };
+  std::vector<double> r0 = start, r1, r2, r3, rx;
+  while (steps < p.max_iterations) {
+    res.loglik = step(r0, r1);
+    if (!moved(r0, r1)) {
       res.converged = true;
+      r0 = r1;
       break;
     }
+    double l1 = step(r1, r2);
+    if (!moved(r1, r2)) {
+      res.converged = true;
+      r0 = r2;
+      break;
+    }
+    double d1 = 0, d2 = 0;
+    for (std::size_t l = 0; l < k; ++l) {
+      double u = r1[l] - r0[l], v = r2[l] - 2 * r1[l] + r0[l];
+      d1 += u * u;
+      d2 += v * v;
+    }
+    double alpha = d2 > 0 ? -std::sqrt(d1 / d2) : -1;
+    if (alpha > -1) alpha = -1;
+    rx.resize(k);
+    for (std::size_t l = 0; l < k; ++l) {
+      double u = r1[l] - r0[l], v = r2[l] - 2 * r1[l] + r0[l];
+      rx[l] = std::min(hi, std::max(lo, r0[l] - 2 * alpha * u + alpha * alpha * v));
+    }
+    // the EM step from the extrapolation; back to the plain steps when it lost likelihood
+    double lx = step(rx, r3);
+    if (alpha == -1 || lx >= l1 - 1e-9 * std::fabs(l1))
+      r0 = r3;
+    else
+      r0 = r2;
   }
-  if (!res.converged) res.iterations = p.max_iterations;
-  res.loglik = m.expect(cur, expected);
-  res.rf = cur;
+  res.iterations = steps;
+  res.loglik = m.expect(r0, expected);
+  res.rf = r0;
   return res;
 }
 

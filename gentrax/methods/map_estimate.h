@@ -47,7 +47,10 @@ run_rates learn_map_rates(const cross &c, const std::vector<std::vector<std::siz
 
 struct em_params {
   int max_iterations = 10000;
-  double tol = 1e-6;  // stop when no fraction moves by more than tol x (its value + 100 tol)
+  // stop when no fraction moves by more than tol x (its value + floor): R/qtl's est.map takes a
+  // floor of 100 tol, which holds fractions near 0 to 1e-10 and takes thousands of steps on dense
+  // maps; 0.01 holds them to 1e-8 (a millionth of a cM)
+  double tol = 1e-6, floor = 0.01;
 };
 
 struct em_result {
