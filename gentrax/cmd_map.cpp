@@ -124,7 +124,7 @@ std::vector<locus_group> groups_of(const cross &c, const std::string &map_path, 
   }
   for (std::size_t k = 0; k < c.groups.size(); ++k) {
     const group &g = c.groups[k];
-    if (g.unmapped || g.count == 0) continue;
+    if (g.unmapped || g.count == 0 || !g.heading) continue;  // no heading: loci in no known order
     locus_group lg;
     lg.name = group_label(c, int(k));
     for (std::size_t l = g.first; l < g.first + g.count; ++l) {
@@ -248,7 +248,8 @@ int form_group(int argc, char **argv) {
   std::vector<locus_group> groups = formed_groups(c, d, o.lim, o.threads, g);
   genetic_map m;
   m.comments.push_back("; linkage groups of " + base_name(display_name(o.in)) + ": " + limits_text(o.lim));
-  m.comments.push_back(fmt("; %zu groups, %zu unlinked loci (not in the map)", groups.size(), g.unlinked.size()));
+  m.comments.push_back(fmt("; %zu group%s, %zu unlinked %s (not in the map)", groups.size(), groups.size() == 1 ? "" : "s",
+                           g.unlinked.size(), g.unlinked.size() == 1 ? "locus" : "loci"));
   for (std::size_t x : g.unlinked) m.comments.push_back("; unlinked  " + c.loci[d.loci[x]].name);
   for (const locus_group &lg : groups) {
     map_group mg;
@@ -291,8 +292,9 @@ int form_order(int argc, char **argv) {
   if (map.empty() && !file_has_groups(c)) {
     progress("linkage groups of " + display_name(o.in));
     groups = formed_groups(c, d, o.lim, o.threads, formed);
-    std::fprintf(to, "%s: no linkage groups in the file: %zu formed (%s), %zu loci unlinked\n",
-                 display_name(o.in).c_str(), groups.size(), limits_text(o.lim).c_str(), formed.unlinked.size());
+    std::fprintf(to, "%s: no linkage groups in the file: %zu formed (%s), %zu %s unlinked\n",
+                 display_name(o.in).c_str(), groups.size(), limits_text(o.lim).c_str(), formed.unlinked.size(),
+                 formed.unlinked.size() == 1 ? "locus" : "loci");
   } else {
     groups = groups_of(c, map, missing);
   }
@@ -308,8 +310,9 @@ int form_order(int argc, char **argv) {
     mg.name = lg.name;
     for (std::size_t k = 0; k < r.order.size(); ++k) mg.loci.push_back({c.loci[r.order[k]].name, pos[r.bin[k]]});
     m.groups.push_back(std::move(mg));
-    std::fprintf(to, "group %s: %zu loci in %zu bins, %.1f cM; neighbours' fractions summed %.4f from the tree, %.4f after %zu passes of moves\n",
-                 lg.name.c_str(), lg.loci.size(), r.bins, pos.back(), r.cost_start, r.cost_end, r.passes);
+    std::fprintf(to, "group %s: %zu loci in %zu bins, %.1f cM; neighbours' fractions summed %.4f from the tree, %.4f after %zu %s of moves\n",
+                 lg.name.c_str(), lg.loci.size(), r.bins, pos.back(), r.cost_start, r.cost_end, r.passes,
+                 r.passes == 1 ? "pass" : "passes");
   }
   output_file out(o.out);
   write_map(out, m);
@@ -347,8 +350,8 @@ int form_estimate(int argc, char **argv) {
   std::size_t missing = 0;
   std::vector<locus_group> groups = groups_of(c, map, missing);
   if (groups.empty())
-    fail(display_name(o.in) + ": no linkage group to estimate (give the groups and order with --map FILE, "
-                              "e.g. from gentrax map order)");
+    fail(display_name(o.in) + ": no linkage group to estimate: the file has no linkage-group headings, so "
+                              "no order (give the groups and order with --map FILE, e.g. from gentrax map order)");
   std::FILE *to = o.out == "-" ? stderr : stdout;
   linkage_data d = pack_loci(c);
   genetic_map m;

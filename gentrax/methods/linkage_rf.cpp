@@ -355,7 +355,9 @@ rf_pair estimate_pair(const linkage_data &d, std::size_t i, std::size_t j, doubl
       }
     rf_pair p = solve(cells, nc, flips > 1 ? 2.0 : max_rf, d.nstates == 2 ? 1 : 2);
     if (std::isnan(p.rf)) continue;
-    if (!have || p.lod > out.lod || (p.lod == out.lod && p.rf < out.rf)) out = p;
+    // a phase and its swap give r and 1 - r alike: the one at 1/2 or below is taken
+    bool below = p.rf <= 0.5, out_below = out.rf <= 0.5;
+    if (!have || (below && !out_below) || (below == out_below && p.lod > out.lod)) out = p;
     have = true;
   }
   if (flips > 1 && have && out.rf > max_rf) out.lod = 0;
