@@ -50,7 +50,7 @@ struct em_params {
   // stop when no fraction moves by more than tol x (its value + floor): R/qtl's est.map takes a
   // floor of 100 tol, which holds fractions near 0 to 1e-10 and takes thousands of steps on dense
   // maps; 0.01 holds them to 1e-8 (a millionth of a cM)
-  double tol = 1e-6, floor = 0.01;
+  double tol = 1e-4, floor = 0.01;
 };
 
 struct em_result {
