@@ -65,12 +65,12 @@ struct vcf_reader::impl {
   }
 };
 
-vcf_reader::vcf_reader(const std::string &path, unsigned threads) : p_(new impl), path_(path) {
+vcf_reader::vcf_reader(const std::string &path, unsigned threads) : p_(new impl), path_(path == "-" ? "(standard input)" : path) {
   hts_set_log_level(HTS_LOG_OFF);  // our own messages name the file and line
   p_->fp = hts_open(path == "-" ? "-" : path.c_str(), "r");
-  if (!p_->fp) fail(path, 0, "cannot open as VCF or BCF");
+  if (!p_->fp) fail(path_, 0, "cannot open as VCF or BCF");
   const htsFormat *f = hts_get_format(p_->fp);
-  if (f->format != vcf && f->format != bcf) fail(path, 0, "is no VCF or BCF file");
+  if (f->format != vcf && f->format != bcf) fail(path_, 0, "is no VCF or BCF file");
   p_->text = f->format == vcf;
   if (threads > 1 && f->compression == bgzf) hts_set_threads(p_->fp, int(threads));  // plain text needs no pool
   if (p_->text) {
