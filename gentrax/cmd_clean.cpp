@@ -33,6 +33,38 @@ double parse_threshold(const std::string &text) {
   return t;
 }
 
+// Why the loci of c do not stand in map order, "" when they do. A file with no linkage-group
+// heading was never sorted: its loci stand as typed (what check reports as "no linkage-group
+// heading"). With positions from a map, each group's known positions must run one way.
+std::string map_order_problem(const cross &c, const std::string &name, const std::string &map) {
+  const std::string fix = "sort it along the map with gxdma first (gxdma i=" + (name == input_name("-") ? "FILE" : base_name(name)) +
+                          " m=" + (map.empty() ? "MAP" : map) + " o=SORTED.loc o s)";
+  bool headings = false;
+  for (const group &g : c.groups) headings = headings || g.heading;
+  if (!headings && c.nloc() > 0)
+    return name + ": no \"; linkage group\" heading: the loci stand as typed, not in map order; " + fix;
+  if (map.empty()) return "";
+  for (const group &g : c.groups) {
+    if (!smoothed(g)) continue;
+    int way = 0;  // +1 rising, -1 falling, 0 not yet known
+    std::size_t last = g.first + g.count;
+    for (std::size_t l = g.first; l < g.first + g.count; ++l) {
+      double p = c.loci[l].position;
+      if (std::isnan(p)) continue;
+      if (last < g.first + g.count && p != c.loci[last].position) {
+        int step = p > c.loci[last].position ? 1 : -1;
+        if (way == 0) way = step;
+        if (step != way)
+          return name + ":" + std::to_string(c.loci[l].line) + ": linkage group " + group_label(g) +
+                 " is not in the order of " + map + ": locus " + c.loci[l].name + " at " + fmt("%g", p) +
+                 " follows " + c.loci[last].name + " at " + fmt("%g", c.loci[last].position) + "; " + fix;
+      }
+      last = l;
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string clean_summary(const cross &c, const clean_result &r, const clean_options &o, const std::string &file) {
@@ -97,11 +129,14 @@ int run_clean(clean_command cmd) {
   progress("reading " + name);
   cross c = read_loc(in);
   value_coding v;
+  // smooth reads the map only when given (its score needs the order alone); errorlod needs positions
+  std::string map_used = o.method == clean_method::smooth && cmd.map.empty() ? "" : load_positions(c, in, cmd.map);
+  std::string disorder = map_order_problem(c, name, map_used);
+  if (!disorder.empty()) fail(disorder);
   if (o.method == clean_method::smooth) {
     v = coding_of(c, name);
     if (!v.why_not.empty()) fail(v.why_not);
   } else {
-    load_positions(c, in, cmd.map);
     unsigned groups = 0;
     for (const group &g : c.groups) {
       if (!smoothed(g)) continue;
