@@ -16,9 +16,9 @@
 #include <system_error>
 #include <thread>
 
-#include <sched.h>
-
 #include <sys/stat.h>
+
+#include "common/threads.h"
 
 namespace smooth {
 
@@ -706,17 +706,7 @@ void smooth_loci_in_turn() {
 // would there: a record that cannot be read ends the run after the loci written before the
 // window reached it.
 
-int thread_count() {
-  const char *text = std::getenv("GENTRAX_THREADS");
-  if (text && *text) {
-    char *end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    if (*end == '\0' && n >= 1) return int(std::min(n, 1024L));
-  }
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
+int thread_count() { return threads::count(); }
 
 namespace {
 
