@@ -85,12 +85,12 @@ constexpr std::uint64_t none = std::numeric_limits<std::uint64_t>::max();
 class ordered_run {
  public:
   ordered_run(std::size_t slots, const std::function<bool(std::size_t)> &read,
-              const std::function<void(std::size_t)> &work, const std::function<void(std::size_t)> &consume)
+              const std::function<void(std::size_t, unsigned)> &work, const std::function<void(std::size_t)> &consume)
       : slots_(slots), read_(read), work_(work), consume_(consume), done_(slots, 0), failure_(slots) {}
 
   void run(unsigned threads) {
     thread_group workers([this] { stop(); });
-    for (unsigned w = 0; w < threads; ++w) workers.start([this] { work_items(); });
+    for (unsigned w = 0; w < threads; ++w) workers.start([this, w] { work_items(w); });
     std::exception_ptr read_failed = feed_and_consume();
     workers.stop_and_join();
     if (read_failed) std::rethrow_exception(read_failed);
@@ -99,7 +99,7 @@ class ordered_run {
  private:
   const std::size_t slots_;
   const std::function<bool(std::size_t)> &read_;
-  const std::function<void(std::size_t)> &work_;
+  const std::function<void(std::size_t, unsigned)> &work_;
   const std::function<void(std::size_t)> &consume_;
 
   std::mutex m_;
@@ -122,7 +122,7 @@ class ordered_run {
 
   // --- the workers ---
 
-  void work_items() {
+  void work_items(unsigned worker) {
     for (;;) {
       std::uint64_t k;
       bool skip;
@@ -136,7 +136,7 @@ class ordered_run {
       std::exception_ptr failed;
       if (!skip) {
         try {
-          work_(std::size_t(k % slots_));
+          work_(std::size_t(k % slots_), worker);
         } catch (...) {
           failed = std::current_exception();
         }
@@ -199,7 +199,8 @@ class ordered_run {
 }  // namespace
 
 void run_ordered(unsigned threads, std::size_t slots, const std::function<bool(std::size_t)> &read,
-                 const std::function<void(std::size_t)> &work, const std::function<void(std::size_t)> &consume) {
+                 const std::function<void(std::size_t, unsigned)> &work,
+                 const std::function<void(std::size_t)> &consume) {
   ordered_run(slots, read, work, consume).run(threads);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace pipeline {
@@ -48,13 +49,24 @@ namespace detail {
 
 // The ordered pipeline over slot numbers; see `ordered` below.
 void run_ordered(unsigned threads, std::size_t slots, const std::function<bool(std::size_t)> &read,
-                 const std::function<void(std::size_t)> &work, const std::function<void(std::size_t)> &consume);
+                 const std::function<void(std::size_t, unsigned)> &work,
+                 const std::function<void(std::size_t)> &consume);
+
+// work(item) or work(item, worker): the second form is told which worker runs it.
+template <class Item, class Work>
+void call_work(Work &work, Item &item, unsigned worker) {
+  if constexpr (std::is_invocable_v<Work &, Item &, unsigned>)
+    work(item, worker);
+  else
+    work(item);
+}
 
 }  // namespace detail
 
 // The ordered pipeline. On the calling thread, read(item) fills the next item in input order
 // (false: no more), and consume(item) takes the items in that same order; `threads` workers run
-// work(item) on the items between, at most `in_flight` items being read, worked or waiting to
+// work(item) on the items between (or work(item, w), w the worker from 0 to threads - 1, for
+// scratch memory of each worker), at most `in_flight` items being read, worked or waiting to
 // be consumed at any time (their memory is the bound of the run). Item slots are reused, so an
 // item keeps the room of its earlier use; read must set every part that work reads.
 //
@@ -71,14 +83,14 @@ void ordered(unsigned threads, std::size_t in_flight, Read &&read, Work &&work, 
   if (threads <= 1) {
     Item item{};
     while (read(item)) {
-      work(item);
+      detail::call_work(work, item, 0);
       consume(item);
     }
     return;
   }
   std::vector<Item> slots(in_flight < 2 ? 2 : in_flight);
   detail::run_ordered(
-      threads, slots.size(), [&](std::size_t i) { return bool(read(slots[i])); }, [&](std::size_t i) { work(slots[i]); },
+      threads, slots.size(), [&](std::size_t i) { return bool(read(slots[i])); }, [&](std::size_t i, unsigned w) { detail::call_work(work, slots[i], w); },
       [&](std::size_t i) { consume(slots[i]); });
 }
 

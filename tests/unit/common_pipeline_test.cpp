@@ -153,6 +153,31 @@ TEST(Ordered, TheFirstFailureInInputOrderComesOut) {
     }
 }
 
+// Work told its worker may keep scratch memory by worker: no two items use one at once.
+TEST(Ordered, EachWorkerIndexRunsOneItemAtATime) {
+  for (unsigned threads : {1u, 3u}) {
+    std::vector<std::atomic<int>> busy(threads);
+    int n = 0;
+    std::atomic<int> clashes{0}, out_of_range{0};
+    std::vector<int> order;
+    pipeline::ordered<item>(
+        threads, 8, [&](item &it) { return (it.index = n++) < 200; },
+        [&](item &it, unsigned w) {
+          if (w >= threads) {
+            ++out_of_range;
+            return;
+          }
+          if (busy[w]++ != 0) ++clashes;
+          pause_for(it.index % 3 * 100);
+          --busy[w];
+        },
+        [&](item &it) { order.push_back(it.index); });
+    EXPECT_EQ(out_of_range.load(), 0);
+    EXPECT_EQ(clashes.load(), 0);
+    EXPECT_EQ(order, first(200));
+  }
+}
+
 TEST(Ordered, ExceptionsOfAnyTypeAreCarried) {
   int n = 0;
   auto run = [&] {
