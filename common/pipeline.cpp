@@ -8,8 +8,12 @@
 // that item, so the first failure in input order is the one seen, whatever order the workers
 // finish in; items after a known failure are not read, and those already read are not worked.
 // A failing read ends the input there: the items before it are consumed first. On every way
-// out (a return, a throw from any stage, a thread that could not start) the thread group stops
-// the workers and joins them before the caller's stack is left.
+// out (a return, a throw from any stage) the thread group stops the workers and joins them
+// before the caller's stack is left.
+//
+// A thread that cannot start (no room for its stack under a memory limit, or the limit of
+// threads) is not an error: both run on the threads they could start, down to the calling
+// thread alone, and give the same results, as the results never depend on the thread count.
 #include "common/pipeline.h"
 
 #include <condition_variable>
@@ -17,6 +21,8 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <system_error>
 
 namespace pipeline {
 
@@ -37,11 +43,30 @@ start_hook set_start_hook(start_hook hook) {
   return old;
 }
 
-void thread_group::stop_and_join() {
-  if (stop_) stop_();
+void thread_group::start(std::function<void()> body) {
+  threads_.reserve(threads_.size() + 1);  // so that a thread once started is always kept
+  threads_.push_back(start_thread(std::move(body)));
+}
+
+void thread_group::join() {
   for (std::thread &t : threads_)
     if (t.joinable()) t.join();
   threads_.clear();
+}
+
+void thread_group::stop_and_join() {
+  if (stop_ && !threads_.empty()) stop_();
+  join();
+}
+
+bool try_start(thread_group &group, std::function<void()> body) {
+  try {
+    group.start(std::move(body));
+    return true;
+  } catch (const std::system_error &) {
+  } catch (const std::bad_alloc &) {
+  }
+  return false;
 }
 
 void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
@@ -60,20 +85,15 @@ void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::s
       failed[i] = std::current_exception();
     }
   };
-  std::exception_ptr start_failed;
   {
     thread_group group(nullptr);  // a range, once begun, runs to its end
-    try {
-      for (std::size_t i = 0; i + 1 < ranges; ++i) group.start([&run_range, i] { run_range(i); });
-      run_range(ranges - 1);
-    } catch (...) {
-      start_failed = std::current_exception();
-    }
+    std::size_t started = 0;
+    while (started + 1 < ranges && try_start(group, [&run_range, started] { run_range(started); })) ++started;
+    // the ranges no thread took, on this one
+    for (std::size_t i = started; i < ranges; ++i) run_range(i);
   }
-  // a range that did not start comes after all that did
   for (const std::exception_ptr &e : failed)
     if (e) std::rethrow_exception(e);
-  if (start_failed) std::rethrow_exception(start_failed);
 }
 
 namespace detail {
@@ -90,7 +110,16 @@ class ordered_run {
 
   void run(unsigned threads) {
     thread_group workers([this] { stop(); });
-    for (unsigned w = 0; w < threads; ++w) workers.start([this, w] { work_items(w); });
+    unsigned started = 0;
+    while (started < threads && try_start(workers, [this, started] { work_items(started); })) ++started;
+    if (started == 0) {
+      // no thread at all: the items one by one on this thread, as with one thread asked for
+      while (read_(0)) {
+        work_(0, 0);
+        consume_(0);
+      }
+      return;
+    }
     std::exception_ptr read_failed = feed_and_consume();
     workers.stop_and_join();
     if (read_failed) std::rethrow_exception(read_failed);

@@ -29,19 +29,25 @@ class thread_group {
   thread_group &operator=(const thread_group &) = delete;
   ~thread_group() { stop_and_join(); }
 
-  void start(std::function<void()> body) { threads_.push_back(start_thread(std::move(body))); }
-  void stop_and_join();
+  // Throws what start_thread throws; the threads started before stay in the group.
+  void start(std::function<void()> body);
+  void join();           // waits for every thread to end by itself
+  void stop_and_join();  // stop, then join
 
  private:
   std::function<void()> stop_;
   std::vector<std::thread> threads_;
 };
 
+// Starts `body` in the group; false, with nothing started, when the thread cannot be had
+// (std::system_error or std::bad_alloc from its start).
+bool try_start(thread_group &group, std::function<void()> body);
+
 // Runs work(from, to) over [0, n) cut into one contiguous range per thread, the last range on
 // the calling thread, and returns when every range is done; on this thread alone when `threads`
-// is 1 or n is below `serial_below`. When work throws, or a thread cannot be started, the
-// ranges begun run to their end, every thread is joined, and the failure of the first range
-// (in order) is thrown here; a failed start is thrown as std::system_error.
+// is 1 or n is below `serial_below`. Ranges whose thread cannot be started run on the calling
+// thread. When work throws, every range still runs to its end, every thread is joined, and
+// the failure of the first failing range (in order) is thrown here.
 void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
                 std::size_t serial_below = 2);
 
@@ -74,8 +80,8 @@ void call_work(Work &work, Item &item, unsigned worker) {
 // thrown here: the items before it are consumed as in a run on one thread (so a failing read
 // at item k comes out after items 0..k-1 were consumed, unless one of them failed), nothing
 // after it is consumed, and once a failure is known no further item is read. Every thread is
-// joined before ordered returns or throws. A thread that cannot be started ends the run before
-// anything is read, with std::system_error.
+// joined before ordered returns or throws. When fewer workers can be started than asked for,
+// the run goes on with those started, or item by item on the calling thread when none.
 //
 // With `threads` 0 or 1 everything runs on the calling thread, item by item.
 template <class Item, class Read, class Work, class Consume>

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -101,7 +102,8 @@ TEST(Ordered, ConsumesEveryItemInInputOrderWithinTheBound) {
     }
 }
 
-TEST(Ordered, FillsTheBoundWhenConsumingIsSlow) {
+// Slow work: the caller reads ahead until the bound, and no further.
+TEST(Ordered, ReadsAheadUpToTheBoundWhileWorkIsSlow) {
   std::atomic<int> in_flight{0}, most{0};
   int n = 0;
   pipeline::ordered<item>(
@@ -112,11 +114,7 @@ TEST(Ordered, FillsTheBoundWhenConsumingIsSlow) {
         most = std::max(most.load(), ++in_flight);
         return true;
       },
-      [](item &) {},
-      [&](item &) {
-        pause_for(500);
-        --in_flight;
-      });
+      [](item &) { pause_for(2000); }, [&](item &) { --in_flight; });
   EXPECT_EQ(most.load(), 5);
 }
 
@@ -205,21 +203,42 @@ struct failing_starts {
   pipeline::start_hook old;
 };
 
-TEST(Ordered, AThreadThatCannotStartEndsTheRunWithEveryOtherJoined) {
-  for (int allowed : {0, 2}) {
-    run_record r;
+// Under a memory limit a thread may not start: the run goes on with the threads it has (none:
+// the calling thread alone), gives every item in order, and leaves no thread behind.
+TEST(Ordered, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
+  for (int allowed : {0, 1, 2}) {
     int before = live_threads();
+    std::mutex m;
+    std::set<std::thread::id> workers;
     {
       failing_starts limit(allowed);
-      EXPECT_THROW(r.go(4, 6), std::system_error) << allowed;
+      int n = 0;
+      std::vector<int> order;
+      pipeline::ordered<item>(
+          4, 6, [&](item &it) { return (it.index = n++) < 100; },
+          [&](item &) {
+            std::lock_guard<std::mutex> lock(m);
+            workers.insert(std::this_thread::get_id());
+          },
+          [&](item &it) { order.push_back(it.index); });
+      EXPECT_EQ(order, first(100)) << allowed;
     }
     EXPECT_EQ(live_threads(), before) << allowed;
-    EXPECT_EQ(r.read.load(), 0) << allowed;
-    EXPECT_TRUE(r.consumed.empty()) << allowed;
+    EXPECT_LE(int(workers.size()), std::max(allowed, 1)) << allowed;
+    if (allowed == 0) {
+      EXPECT_EQ(workers, std::set<std::thread::id>{std::this_thread::get_id()});
+    } else {
+      EXPECT_EQ(workers.count(std::this_thread::get_id()), 0u) << "the calling thread only reads and consumes";
+    }
   }
-  run_record r;  // and the next run is whole again
-  r.go(4, 6);
-  EXPECT_EQ(r.consumed, first(100));
+}
+
+TEST(Ordered, FailuresComeOutAsWellWhenThreadsCannotStart) {
+  run_record r;
+  r.fail_work_at = 30;
+  failing_starts limit(1);
+  EXPECT_EQ(failure_of(r, 4, 6), "work 30");
+  EXPECT_EQ(r.consumed, first(30));
 }
 
 TEST(ForRanges, CoversEveryIndexOnceWithOneRangeAThread) {
@@ -270,18 +289,25 @@ TEST(ForRanges, TheFailureOfTheFirstFailingRangeComesOutAfterAllAreJoined) {
   EXPECT_EQ(live_threads(), before);
 }
 
-TEST(ForRanges, AThreadThatCannotStartIsReportedOnceTheOthersAreJoined) {
-  int before = live_threads();
-  std::atomic<int> ran{0};
-  {
-    failing_starts limit(1);
-    EXPECT_THROW(pipeline::for_ranges(400, 4, [&](std::size_t, std::size_t) {
-      pause_for(2000);
-      ++ran;
-    }), std::system_error);
+TEST(ForRanges, RangesWhoseThreadCannotStartRunOnTheCallingThread) {
+  for (int allowed : {0, 1, 2}) {
+    int before = live_threads();
+    std::vector<std::atomic<int>> hits(400);
+    std::mutex m;
+    std::set<std::thread::id> ran_on;
+    {
+      failing_starts limit(allowed);
+      pipeline::for_ranges(400, 4, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) ++hits[i];
+        std::lock_guard<std::mutex> lock(m);
+        ran_on.insert(std::this_thread::get_id());
+      });
+    }
+    for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].load(), 1) << i << ", " << allowed;
+    EXPECT_EQ(int(ran_on.size()), allowed + 1);
+    EXPECT_EQ(ran_on.count(std::this_thread::get_id()), 1u);
+    EXPECT_EQ(live_threads(), before);
   }
-  EXPECT_EQ(ran.load(), 1);  // the one started ran to its end
-  EXPECT_EQ(live_threads(), before);
 }
 
 }  // namespace
