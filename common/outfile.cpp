@@ -61,7 +61,7 @@ void remove_folder_now(const char *path) {
   ::rmdir(path);
 }
 
-extern "C" void remove_watched_and_end(int sig) {
+void remove_all_watched() {
   for (watched &w : slots)
     if (const char *p = w.name.load()) {
       if (w.folder.load())
@@ -69,6 +69,10 @@ extern "C" void remove_watched_and_end(int sig) {
       else
         ::unlink(p);
     }
+}
+
+extern "C" void remove_watched_and_end(int sig) {
+  remove_all_watched();
   std::signal(sig, SIG_DFL);
   std::raise(sig);  // delivered, with its default action, when the handler returns
 }
@@ -103,6 +107,8 @@ void ignore_size_signal() {
 std::string slot_names[slot_count];
 
 }  // namespace
+
+void remove_watched() { remove_all_watched(); }
 
 int watch(const std::string &path, bool folder) {
   set_handlers();

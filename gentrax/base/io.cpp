@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "gentrax/base/error.h"
@@ -264,8 +265,20 @@ void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::s
     return;
   }
   std::vector<std::thread> pool;
+  pool.reserve(parts);
   const std::size_t per = (n + parts - 1) / parts;
-  for (std::size_t from = 0; from < n; from += per) pool.emplace_back(work, from, std::min(n, from + per));
+  std::size_t from = 0;
+  try {
+    for (; from < n; from += per) pool.emplace_back(work, from, std::min(n, from + per));
+  } catch (const std::system_error &) {
+    // no room for another thread: this one does the ranges left
+  }
+  try {
+    for (; from < n; from += per) work(from, std::min(n, from + per));
+  } catch (...) {
+    for (auto &t : pool) t.join();  // never a thread left running while the failure goes up
+    throw;
+  }
   for (auto &t : pool) t.join();
 }
 
