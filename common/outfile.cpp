@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -59,7 +61,7 @@ void remove_folder_now(const char *path) {
   ::rmdir(path);
 }
 
-extern "C" void remove_watched_and_end(int sig) {
+void remove_all_watched() {
   for (watched &w : slots)
     if (const char *p = w.name.load()) {
       if (w.folder.load())
@@ -67,6 +69,10 @@ extern "C" void remove_watched_and_end(int sig) {
       else
         ::unlink(p);
     }
+}
+
+extern "C" void remove_watched_and_end(int sig) {
+  remove_all_watched();
   std::signal(sig, SIG_DFL);
   std::raise(sig);  // delivered, with its default action, when the handler returns
 }
@@ -101,6 +107,8 @@ void ignore_size_signal() {
 std::string slot_names[slot_count];
 
 }  // namespace
+
+void remove_watched() { remove_all_watched(); }
 
 int watch(const std::string &path, bool folder) {
   set_handlers();
@@ -247,6 +255,11 @@ struct undo {
 // some file systems write the new file out at once, and the old one could not be put back.
 bool replace(undo &u) {
   output &o = *u.o;
+  struct stat now;
+  if (::lstat(o.target.c_str(), &now) == 0 && S_ISDIR(now.st_mode)) {
+    errno = EISDIR;  // made a folder while the file was written: an exchange would move it
+    return false;
+  }
   if (::renameat2(AT_FDCWD, o.temp.c_str(), AT_FDCWD, o.target.c_str(), RENAME_EXCHANGE) == 0) {
     u.done = step::exchanged;
     return true;
@@ -319,6 +332,29 @@ struct signals_held {
     pthread_sigmask(SIG_BLOCK, &all, &before);
   }
   ~signals_held() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+};
+
+// While a set of outputs is committed, the folders of its targets are locked, so that two runs
+// that replace the same set at once leave the set of one or of the other, never a mixture.
+struct folders_locked {
+  std::vector<int> fds;
+  explicit folders_locked(const std::vector<undo> &steps) {
+    if (steps.size() < 2) return;  // one rename is a whole in itself
+    std::vector<std::string> folders;
+    for (const undo &u : steps) folders.push_back(folder_to_open(u.o->target));
+    std::sort(folders.begin(), folders.end());  // always in one order: no two runs wait for each other
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string &f : folders) {
+      int fd = ::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) continue;  // not lockable: the set is still all or none for this run
+      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      fds.push_back(fd);
+    }
+  }
+  ~folders_locked() {
+    for (int fd : fds) ::close(fd);  // closing gives the lock back
+  }
 };
 
 }  // namespace
@@ -403,6 +439,7 @@ bool commit_all(const std::vector<output *> &outs) {
   };
   for (undo &u : steps)
     if (u.o->keep_fd >= 0 && !name_unnamed(*u.o)) return give_up(0);
+  folders_locked locked(steps);
   signals_held held;
   for (std::size_t i = 0; i < steps.size(); ++i)
     if (!replace(steps[i])) return give_up(i);

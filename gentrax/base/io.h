@@ -68,6 +68,22 @@ class output_file {
   bool to_stdout_ = false, done_ = false;
 };
 
+// Holds the outputs made while it lives in one set with those open around it: their commit()
+// waits for the commit() of the group, which replaces every target at once; a group dropped
+// without commit() leaves every target of the set as it was. For outputs written one after the
+// other that must be replaced together (the parts of a split).
+class output_group {
+ public:
+  output_group();
+  ~output_group();
+  output_group(const output_group &) = delete;
+  output_group &operator=(const output_group &) = delete;
+  void commit();
+
+ private:
+  bool done_ = false;
+};
+
 // Does the path name an existing regular file (after links)?
 bool is_regular_file(const std::string &path);
 // The folder part of a path ("" for a bare name), and a name resolved against it.
