@@ -126,6 +126,7 @@ int run_clean(clean_command cmd) {
   if (to_stdout > 1) throw usage_error("only one of -o, --removed and --scores can be standard output");
 
   const std::string name = input_name(in);
+  progress_scope shown;
   progress("reading " + name);
   cross c = read_loc(in);
   value_coding v;
@@ -157,7 +158,7 @@ int run_clean(clean_command cmd) {
   }
   progress("judging the points of " + name);
   clean_result r = judge_cross(c, v, o, [&](const std::string &rows) { scores->write(rows); });
-  progress("writing " + out);
+  progress("writing " + input_name(out));
   apply_removals(c, r.removed);
   write_loc(cleaned, c, o.threads);
   if (removed) write_removal_table(*removed, c, r.removed, o.method == clean_method::errorlod);

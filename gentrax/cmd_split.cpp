@@ -66,7 +66,9 @@ void make_folder(const std::string &dir) {
 int run_split(const split_options &o) {
   const std::string &in = o.input, &dir = o.dir;
   auto say = [&](const std::string &line) { write_summary(line, o.quiet, false); };  // as each file is done
-  cross c = read_loc(in);
+  progress_scope shown;
+  progress("reading " + input_name(in));
+  cross c = read_loc(in, o.threads);
   const std::string name = input_name(in);
   value_coding v = coding_of(c, name);
   if (!v.why_not.empty()) fail(v.why_not + "; smooth cannot judge this file either");
@@ -84,6 +86,7 @@ int run_split(const split_options &o) {
     if (!smoothed(g)) continue;
     const std::string base = prefix + file_part(group_label(g));
     if (!used.insert(base).second) fail(name, 0, "two linkage groups would both be written to " + base + ".LOC");
+    progress("writing " + base + ".LOC");
     output_file out(base + ".LOC");
     write_smooth_input(out, c, g, v, name);
     out.commit();
