@@ -33,9 +33,8 @@ double parse_threshold(const std::string &text) {
   return t;
 }
 
-// Why the loci of c do not stand in map order, "" when they do. A file with no linkage-group
-// heading was never sorted: its loci stand as typed (what check reports as "no linkage-group
-// heading"). With positions from a map, each group's known positions must run one way.
+}  // namespace
+
 std::string map_order_problem(const cross &c, const std::string &name, const std::string &map) {
   const std::string fix = "sort it along the map with gxdma first (gxdma i=" + (name == input_name("-") ? "FILE" : base_name(name)) +
                           " m=" + (map.empty() ? "MAP" : map) + " o=SORTED.loc o s)";
@@ -64,8 +63,6 @@ std::string map_order_problem(const cross &c, const std::string &name, const std
   }
   return "";
 }
-
-}  // namespace
 
 std::string clean_summary(const cross &c, const clean_result &r, const clean_options &o, const std::string &file) {
   std::string t;

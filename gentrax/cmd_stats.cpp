@@ -126,9 +126,11 @@ std::string stats_summary(const cross &c, const std::string &name, const stats_c
   if (s.with_pairs)
     t += fmt("pairs of individuals agreeing at more than %g %% of the loci both typed: %zu\n", 100 * s.pair_share,
              s.pairs.size());
-  t += "written:";
-  for (const auto &w : written) t += " " + w;
-  t += "\n";
+  if (!written.empty()) {
+    t += "written:";
+    for (const auto &w : written) t += " " + w;
+    t += "\n";
+  }
   return t;
 }
 
