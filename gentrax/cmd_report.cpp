@@ -147,9 +147,9 @@ int run_report(const report_options &o) {
   output_file f(o.output);
   f.write(page);
   f.commit();
-  write_summary(fmt("%s: the report of %s (%zu loci, %zu individuals)%s, %zu bytes; open it in a browser\n",
+  write_summary(fmt("%s: the report of %s (%zu loci, %zu individuals)%s; open it in a browser\n",
                     input_name(o.output).c_str(), name.c_str(), c.nloc(), c.nind,
-                    o.cleaned.empty() ? "" : (" and " + input_name(o.cleaned)).c_str(), page.size()),
+                    o.cleaned.empty() ? "" : (" and " + input_name(o.cleaned)).c_str()),
                 o.quiet, o.output == "-");
   return 0;
 }
