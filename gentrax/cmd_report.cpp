@@ -158,7 +158,7 @@ int cmd_report(int argc, char **argv) {
   CLI::App app{"One self-contained HTML page of a locus file: the summary and tables of stats (sortable), the "
                "genotypes before and after cleaning, the quality panels and what the error model finds",
                "gentrax report"};
-  describe_command(app, "gentrax report cross.loc --clean cleaned.loc -o report.html");
+  describe_command(app, "gentrax report barley.loc --clean barley.clean.loc -o barley.html");
   report_options o;
   app.add_option("IN.loc", o.input, "locus genotype file (- for standard input)")->required();
   app.add_option("--clean", o.cleaned, "the cleaned locus file: the genotypes after cleaning, removed points marked");
