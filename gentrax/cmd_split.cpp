@@ -92,7 +92,9 @@ void allow_open_files(std::size_t parts) {
 int run_split(const split_options &o) {
   const std::string &in = o.input, &dir = o.dir;
   auto say = [&](const std::string &line) { write_summary(line, o.quiet, false); };  // as each file is done
-  cross c = read_loc(in);
+  progress_scope shown;
+  progress("reading " + input_name(in));
+  cross c = read_loc(in, o.threads);
   const std::string name = input_name(in);
   value_coding v = coding_of(c, name);
   if (!v.why_not.empty()) fail(v.why_not + "; smooth cannot judge this file either");
@@ -123,6 +125,7 @@ int run_split(const split_options &o) {
     std::size_t at = 0;
     for (const group &g : c.groups) {
       if (!smoothed(g)) continue;
+      progress("writing " + bases[at] + ".LOC");
       output_file part(bases[at++] + ".LOC");
       write_smooth_input(part, c, g, v, name);
       part.commit();

@@ -247,14 +247,20 @@ void output_group::commit() {
 
 // --- progress and threads ---
 
+static bool progress_shown = false;  // a progress line stands on the terminal
+
 void progress(const std::string &text) {
   if (!::isatty(2)) return;
   std::fprintf(stderr, "\r%s\033[K", text.c_str());
   std::fflush(stderr);
+  progress_shown = true;
 }
 
 void progress_done() {
-  if (::isatty(2)) std::fputs("\r\033[K", stderr);
+  if (!progress_shown) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progress_shown = false;
 }
 
 void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,

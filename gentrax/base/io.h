@@ -91,9 +91,18 @@ std::string folder_of(const std::string &path);
 std::string base_name(const std::string &path);  // "x/cross.loc" -> "cross.loc"
 std::string beside(const std::string &path, const std::string &name);
 
-// Progress on standard error, only when it is a terminal.
+// Progress on standard error, only when it is a terminal; progress_done clears the line, if
+// one is shown, before a summary or a message is written.
 void progress(const std::string &text);
 void progress_done();
+
+// Clears the progress line when a command ends, also by an exception (before its message).
+struct progress_scope {
+  progress_scope() = default;
+  progress_scope(const progress_scope &) = delete;
+  progress_scope &operator=(const progress_scope &) = delete;
+  ~progress_scope() { progress_done(); }
+};
 
 // Threads to use: GENTRAX_THREADS when set to a positive number, else the CPUs this process may
 // run on (common/threads.h).
