@@ -14,6 +14,8 @@
 #include <unordered_map>
 
 #include "gentrax/base/error.h"
+#include "gentrax/formats/textin.h"
+#include "gentrax/formats/xchrom.h"
 #include "gentrax/base/text.h"
 
 namespace gx {
@@ -112,6 +114,60 @@ bool parse_removal_line(std::string_view line, std::vector<std::size_t> &removed
   return removed.size() == count;
 }
 
+// The per-individual values of a block that begins at line `begin` of `top`, less the individuals
+// that gxdma removed since it was written. Returns the line where a renewed block goes: above the
+// removals applied.
+template <class T>
+std::size_t apply_removals(const std::vector<std::string> &top, std::size_t begin, std::vector<T> &values,
+                           const std::string &file) {
+  std::size_t anchor = begin;
+  std::vector<std::size_t> removed;
+  // gxdma writes its own lines above the copied ones: the removal nearest the block came first
+  for (std::size_t i = begin; i-- > 0;) {
+    if (!parse_removal_line(top[i], removed)) continue;
+    std::vector<bool> gone(values.size(), false);
+    for (std::size_t r : removed) {
+      if (r < 1 || r > values.size())
+        fail(file, long(i + 1), "removes individual " + std::to_string(r) + " of " + std::to_string(values.size()));
+      gone[r - 1] = true;
+    }
+    std::vector<T> kept;
+    for (std::size_t j = 0; j < values.size(); ++j)
+      if (!gone[j]) kept.push_back(values[j]);
+    values.swap(kept);
+    anchor = i;
+  }
+  return anchor;
+}
+
+// The sex block ("; sex of individual 1: male"), numbered like the IDs, less the removals.
+void read_sexes(cross &c, const std::string &file) {
+  std::vector<std::uint8_t> sexes;
+  std::size_t begin = 0, end = 0;
+  for (std::size_t i = 0; i < c.top.size(); ++i) {
+    std::size_t n;
+    std::uint8_t sex;
+    if (!parse_sex_line(trim(c.top[i]), n, sex)) {
+      if (!sexes.empty()) break;
+      continue;
+    }
+    if (sexes.empty()) begin = i;
+    if (n != sexes.size() + 1)
+      fail(file, long(i + 1), "individual " + std::to_string(n) + " where " + std::to_string(sexes.size() + 1) +
+                                  " was expected in the list of sexes");
+    sexes.push_back(sex);
+    end = i + 1;
+  }
+  if (sexes.empty()) return;
+  apply_removals(c.top, begin, sexes, file);
+  if (sexes.size() != c.nind)
+    fail(file, long(begin + 1), "the comment lines give the sexes of " + std::to_string(sexes.size()) + " individuals for " +
+                                    std::to_string(c.nind) + " individuals");
+  c.sex_begin = begin;
+  c.sex_end = end;
+  c.sexes = c.sexes_read = sexes;
+}
+
 // The ID block of `top` and the removals that gxdma made after it was written; without a block,
 // the numbers of the individuals before any removal.
 void read_ids(cross &c, const std::string &file) {
@@ -145,22 +201,7 @@ void read_ids(cross &c, const std::string &file) {
     if (!any) return;
     for (std::size_t j = 0; j < all; ++j) ids.push_back(std::to_string(j + 1));
   }
-  c.id_anchor = begin;
-  // gxdma writes its own lines above the copied ones: the removal nearest the block came first
-  for (std::size_t i = begin; i-- > 0;) {
-    if (!parse_removal_line(c.top[i], removed)) continue;
-    std::vector<bool> gone(ids.size(), false);
-    for (std::size_t r : removed) {
-      if (r < 1 || r > ids.size())
-        fail(file, long(i + 1), "removes individual " + std::to_string(r) + " of " + std::to_string(ids.size()));
-      gone[r - 1] = true;
-    }
-    std::vector<std::string> kept;
-    for (std::size_t j = 0; j < ids.size(); ++j)
-      if (!gone[j]) kept.push_back(ids[j]);
-    ids.swap(kept);
-    c.id_anchor = i;
-  }
+  c.id_anchor = apply_removals(c.top, begin, ids, file);
   if (ids.size() != c.nind)
     fail(file, long(begin + 1), "the comment lines name " + std::to_string(ids.size()) + " individual IDs for " +
                                     std::to_string(c.nind) + " individuals");
@@ -510,7 +551,8 @@ void read_body(cross &c, line_reader &in, const std::string &first, long first_l
 }  // namespace
 
 cross read_loc(const std::string &path, unsigned threads) {
-  line_reader in(path);
+  std::unique_ptr<line_reader> input = open_text(path);
+  line_reader &in = *input;
   return read_loc(in, threads);
 }
 
@@ -542,6 +584,7 @@ cross read_loc(line_reader &in, unsigned threads) {
   for (auto [given, key] : {std::pair{h.popt, "popt"}, {h.nloc, "nloc"}, {h.nind, "nind"}})
     if (!given) fail(file, lineno, std::string("the header has no ") + key + " instruction");
   read_ids(c, file);
+  read_sexes(c, file);
   // a header can claim what the body does not hold: the tables grow with what is read
   const std::size_t likely = std::min<std::size_t>(h.loci, std::size_t(1) << 24);
   c.loci.reserve(likely);
@@ -610,15 +653,17 @@ void put_top(std::string &o, const cross &c) {
   auto put = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) o.append(c.top[i]).push_back('\n');
   };
-  if (c.ids == c.ids_read) {
+  if (c.ids == c.ids_read && c.sexes == c.sexes_read) {
     put(0, c.top.size());
     return;
   }
-  // the old block goes; the new one stands above the removals it already reflects
+  // the old blocks go; the new ones stand above the removals they already reflect
   put(0, c.id_anchor);
   for (std::size_t j = 0; j < c.ids.size(); ++j) o.append(id_line(j + 1, c.ids[j])).push_back('\n');
-  put(c.id_anchor, c.id_begin);
-  put(c.id_end, c.top.size());
+  for (std::size_t j = 0; j < c.sexes.size(); ++j)
+    o.append(sex_line(j + 1, c.sexes[j], c.type == pop::F2)).push_back('\n');
+  for (std::size_t i = c.id_anchor; i < c.top.size(); ++i)
+    if ((i < c.id_begin || i >= c.id_end) && (i < c.sex_begin || i >= c.sex_end)) o.append(c.top[i]).push_back('\n');
 }
 
 // The whole file through `flush`, which takes the text made so far (about a megabyte at a time).

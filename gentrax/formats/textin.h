@@ -1,0 +1,15 @@
+// Text input in every form a peer writes it: plain, gzip or BGZF (told by its first bytes, not by
+// its name), from a file or standard input ("-"). Every text form (locus files, maps, R/qtl tables,
+// name tables) is opened here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gentrax/base/io.h"
+
+namespace gx {
+
+std::unique_ptr<line_reader> open_text(const std::string &path);
+
+}  // namespace gx
