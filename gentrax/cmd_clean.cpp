@@ -13,6 +13,7 @@
 #include "gentrax/base/error.h"
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
+#include "gentrax/formats/xchrom.h"
 #include "gentrax/formats/mapfile.h"
 
 namespace gx {
@@ -39,7 +40,7 @@ void print_summary(std::FILE *to, const cross &c, const clean_result &r, const c
   for (std::size_t i = 0; i < c.groups.size(); ++i) {
     const group &g = c.groups[i];
     if (g.unmapped) unmapped += g.count;
-    if (!smoothed(g)) continue;
+    if (!smoothed(g) || is_x_group(c, int(i))) continue;
     ++groups;
     width = std::max(width, group_label(g).size());
     const group_summary &s = r.groups[i];
@@ -63,7 +64,7 @@ void print_summary(std::FILE *to, const cross &c, const clean_result &r, const c
       std::fputc('\n', to);
     };
     for (std::size_t i = 0; i < c.groups.size(); ++i)
-      if (smoothed(c.groups[i])) row(group_label(c.groups[i]), r.groups[i]);
+      if (smoothed(c.groups[i]) && !is_x_group(c, int(i))) row(group_label(c.groups[i]), r.groups[i]);
     row("all", all);
   }
   if (unmapped > 0)
@@ -126,7 +127,7 @@ int cmd_clean(int argc, char **argv) {
     load_positions(c, in, map);
     unsigned groups = 0;
     for (const group &g : c.groups) {
-      if (!smoothed(g)) continue;
+      if (!smoothed(g) || is_x_group(c, int(&g - c.groups.data()))) continue;
       std::string why = errorlod_unsupported(c, g, o.lod);
       if (!why.empty()) fail(name + ": linkage group " + group_label(g) + ": " + why);
       ++groups;
@@ -153,6 +154,9 @@ int cmd_clean(int argc, char **argv) {
   cleaned.commit();
   progress_done();
   print_summary(to_stdout ? stderr : stdout, c, r, o, name);
+  if (has_x(c))
+    std::fprintf(to_stdout ? stderr : stdout, "chromosome X left out: the %s treats every chromosome as an autosome; "
+                 "its loci are written as they were\n", o.method == clean_method::smooth ? "neighbourhood score" : "error model");
   return 0;
 }
 

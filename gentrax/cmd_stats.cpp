@@ -63,6 +63,9 @@ int cmd_stats(int argc, char **argv) {
   std::vector<std::vector<std::size_t>> dups = identical_loci(c);
   std::vector<individual_pair> pp;
   if (pairs) pp = similar_individuals(c, pair_share, threads);
+  std::vector<std::size_t> xl = x_loci(c);  // X counted apart, by sex
+  std::vector<x_locus_stats> xs;
+  for (std::size_t l : xl) xs.push_back(count_x_locus(c, l));
 
   std::vector<std::string> written;
   output_file lo(prefix + ".loci.tsv");
@@ -76,10 +79,19 @@ int cmd_stats(int argc, char **argv) {
     pa = std::make_unique<output_file>(prefix + ".pairs.tsv");
     pa->write(pair_table(c, pp));
   }
+  std::unique_ptr<output_file> xo;
+  if (!xl.empty()) {
+    xo = std::make_unique<output_file>(prefix + ".x.tsv");
+    xo->write(x_table(c, xl, xs));
+  }
   lo.commit();
   io.commit();
   du.commit();
   written = {lo.name(), io.name(), du.name()};
+  if (xo) {
+    xo->commit();
+    written.push_back(xo->name());
+  }
   if (pa) {
     pa->commit();
     written.push_back(pa->name());
@@ -100,6 +112,12 @@ int cmd_stats(int argc, char **argv) {
            mapped, mapped == 1 ? "" : "s");
   if (unmapped) s += fmt(" (%zu unmapped)", unmapped);
   s += fmt(", %zu individuals; %s of the points missing\n", c.nind, percent(cells > 0 ? miss / cells : 0).c_str());
+  if (!xl.empty()) {
+    std::size_t males = 0;
+    for (std::uint8_t x : c.sexes) males += x & sex_male;
+    s += fmt("chromosome X: %zu loci counted apart by sex (%zu females, %zu males; males as AY and BY) in %s.x.tsv\n",
+             xl.size(), c.nind - males, males, prefix.c_str());
+  }
   std::size_t tested = 0, p05 = 0, pbonf = 0;
   for (const auto &x : ls)
     if (!std::isnan(x.p)) ++tested;

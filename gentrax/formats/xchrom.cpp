@@ -393,8 +393,8 @@ const char *x_rqtl_code(pop type, std::uint8_t sex, std::uint8_t code) {
 
 int x_class(pop type, std::uint8_t sex, std::uint8_t code) {
   if (code != g_a && code != g_h) return -1;
-  if (sex & sex_male) return code == g_a ? 3 : 4;
-  if (type == pop::F2 && (sex & sex_pgm1)) return code == g_a ? 2 : 1;
+  if (sex & sex_male) return code == g_a ? 4 : 5;
+  if (type == pop::F2 && (sex & sex_pgm1)) return code == g_a ? 3 : 2;
   return code == g_a ? 0 : 1;
 }
 

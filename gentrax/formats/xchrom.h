@@ -45,8 +45,9 @@ x_import code_x(rqtl_table &t, pop type);
 // an X genotype); read.cross reads them back with genotypes c("A","H","B",...).
 const char *x_rqtl_code(pop type, std::uint8_t sex, std::uint8_t code);
 
-// The class of an X genotype: 0 AA, 1 AB, 2 BB (females), 3 AY, 4 BY (males); -1 none.
+// The class of an X genotype as R/qtl's geno.table counts it: 0 AA, 1 ABf (AB of a female of pgm
+// 0), 2 ABr (of pgm 1), 3 BB (females), 4 AY, 5 BY (males); -1 none.
 int x_class(pop type, std::uint8_t sex, std::uint8_t code);
-inline constexpr const char *x_class_names[5] = {"AA", "AB", "BB", "AY", "BY"};
+inline constexpr const char *x_class_names[6] = {"AA", "ABf", "ABr", "BB", "AY", "BY"};
 
 }  // namespace gx

@@ -11,6 +11,7 @@
 
 #include "gentrax/base/io.h"
 #include "gentrax/base/text.h"
+#include "gentrax/formats/xchrom.h"
 
 namespace gx {
 
@@ -174,6 +175,8 @@ locus_stats count_locus(const cross &c, std::size_t l) {
       test({0, 1, 5, 7}, {1, 1, 1, 1}, "1:1:1:1");
     else if (seg == "abxcd")
       test({5, 6, 7, 8}, {1, 1, 1, 1}, "1:1:1:1");
+  } else if (is_x_group(c, c.loci[l].group)) {
+    test({g_a, g_h}, {1, 1}, "1:1");  // X as R/qtl holds it: two classes in either sex
   } else {
     const auto &n = s.count;
     switch (c.type) {
