@@ -1,4 +1,5 @@
 // gentrax: the front end of the Gentrax tools, one program with subcommands.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -42,7 +43,15 @@ int main(int argc, char **argv) {
   for (const auto &c : gx::commands) {
     if (!c.run || std::strcmp(c.name, argv[1])) continue;
     try {
-      return c.run(argc - 1, argv + 1);
+      int status = c.run(argc - 1, argv + 1);
+      // a report that could not be written (a full disk, a closed pipe) is a failed run
+      errno = 0;
+      if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "gentrax %s: cannot write the report to standard output%s%s\n", c.name,
+                     errno ? ": " : "", errno ? std::strerror(errno) : "");
+        return 1;
+      }
+      return status;
     } catch (const gx::usage_error &e) {
       std::fprintf(stderr, "gentrax %s: %s\nRun 'gentrax %s --help' for the options.\n", c.name, e.what(), c.name);
       return 2;

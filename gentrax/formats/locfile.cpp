@@ -212,6 +212,7 @@ void read_ids(cross &c, const std::string &file) {
 struct header_values {
   bool name = false, popt = false, nloc = false, nind = false;
   std::size_t loci = 0;
+  long nloc_line = 0, nind_line = 0;
 };
 
 // One instruction line "key = value"; false when the line is none.
@@ -235,6 +236,7 @@ bool read_instruction(cross &c, header_values &h, std::string_view line, const s
     if (!parse_count(value, n)) fail(file, lineno, key + " is not a number: \"" + std::string(value) + "\"");
     (key == "nloc" ? h.loci : c.nind) = n;
     (key == "nloc" ? h.nloc : h.nind) = true;
+    (key == "nloc" ? h.nloc_line : h.nind_line) = lineno;
   } else if (key == "transpose" || key == "translate") {
     if (value != "0")
       fail(file, lineno, "the " + key + "d form is read by gxdma only; run gxdma first, it writes the ordinary layout");
@@ -282,14 +284,17 @@ class record_reader {
     for (int ch = 0; ch < 256; ++ch) one_letter_[ch] = genotype_code(false, std::string(1, char(ch)));
   }
 
-  // Starts the record of a name line.
-  void start(std::string_view line, long lineno, std::vector<std::string> &pre) {
+  // Starts the record of a name line, whose record can take no more than `room` bytes.
+  void start(std::string_view line, long lineno, std::vector<std::string> &pre, std::size_t room) {
     std::size_t i = 0;
     while (i < line.size() && !blank(line[i])) ++i;
     locus l;
     l.name.assign(line.substr(0, i));
     l.line = lineno;
     if (l.name.size() > 20) throw piece_error{lineno, "locus name \"" + l.name + "\" is longer than 20 characters"};
+    if (room / (two_ ? 2 : 1) < nind_)  // refused before its row is made
+      throw piece_error{lineno, "locus \"" + l.name + "\": the " + std::to_string(room) + " bytes left cannot hold the " +
+                                    std::to_string(nind_) + " genotypes of nind"};
     for (const std::string &t : pre) {
       group g;
       if (parse_heading(t, g)) p_.groups.push_back(g);
@@ -389,7 +394,7 @@ void parse_piece(std::string_view text, bool two, std::size_t nind, piece &p) {
       }
       if (!blank(line[0])) {
         if (!p.loci.empty() && !rec.complete()) rec.short_record();
-        rec.start(line, lineno, pending);
+        rec.start(line, lineno, pending, text.size() - std::size_t(line.data() - text.data()));
         continue;
       }
       rec.genotypes(line.data(), line.size(), lineno);
@@ -550,13 +555,37 @@ void read_body(cross &c, line_reader &in, const std::string &first, long first_l
 
 }  // namespace
 
-cross read_loc(const std::string &path, unsigned threads) {
-  std::unique_ptr<line_reader> input = open_text(path);
-  line_reader &in = *input;
-  return read_loc(in, threads);
+namespace {
+
+// A header that claims more than the text can hold is refused before anything is made for it:
+// every genotype takes a byte at least (two in the two-letter codes), every record a name and a
+// line end. `bytes` is the size of the text, 0 when not known (a stream, a compressed file).
+void check_claims(const cross &c, const header_values &h, std::uint64_t bytes, const std::string &file) {
+  if (bytes == 0) return;
+  const std::uint64_t per_locus = std::uint64_t(c.nind) * (c.two_letter() ? 2 : 1) + 2;
+  if (c.nind > bytes || h.loci > bytes / per_locus) {
+    const bool ind = c.nind > bytes;
+    fail(file, ind ? h.nind_line : h.nloc_line,
+         "the header claims nloc = " + std::to_string(h.loci) + " loci of nind = " + std::to_string(c.nind) +
+             " individuals, more than the file's " + std::to_string(bytes) + " bytes can hold");
+  }
 }
 
-cross read_loc(line_reader &in, unsigned threads) {
+cross read_loc_text(line_reader &in, unsigned threads, std::uint64_t bytes);
+
+}  // namespace
+
+cross read_loc(const std::string &path, unsigned threads) {
+  std::uint64_t bytes = 0;
+  std::unique_ptr<line_reader> input = open_text(path, &bytes);
+  return read_loc_text(*input, threads, bytes);
+}
+
+cross read_loc(line_reader &in, unsigned threads) { return read_loc_text(in, threads, 0); }
+
+namespace {
+
+cross read_loc_text(line_reader &in, unsigned threads, std::uint64_t bytes) {
   cross c;
   const std::string &file = in.name();
   std::string line;
@@ -583,20 +612,21 @@ cross read_loc(line_reader &in, unsigned threads) {
   }
   for (auto [given, key] : {std::pair{h.popt, "popt"}, {h.nloc, "nloc"}, {h.nind, "nind"}})
     if (!given) fail(file, lineno, std::string("the header has no ") + key + " instruction");
+  check_claims(c, h, bytes, file);
   read_ids(c, file);
   read_sexes(c, file);
-  // a header can claim what the body does not hold: the tables grow with what is read
-  const std::size_t likely = std::min<std::size_t>(h.loci, std::size_t(1) << 24);
+  // a header can claim what the body does not hold (the size of a stream is not known): the
+  // tables grow with what is read
+  const std::size_t likely = std::min<std::size_t>(h.loci, bytes ? std::size_t(1) << 24 : std::size_t(1) << 16);
   c.loci.reserve(likely);
-  if (c.nind && likely <= (std::size_t(1) << 32) / c.nind) c.geno.reserve(likely * c.nind);
+  const std::size_t room = bytes ? std::size_t(1) << 32 : std::size_t(1) << 26;
+  if (c.nind && likely <= room / c.nind) c.geno.reserve(likely * c.nind);
   read_body(c, in, line, lineno, std::move(pending), likely, threads ? threads : default_threads());
   if (c.loci.size() != h.loci)
     fail(file, 0, "nloc = " + std::to_string(h.loci) + ", but the file holds " + std::to_string(c.loci.size()) + " loci");
   count_groups(c);
   return c;
 }
-
-namespace {
 
 void put_record(std::string &o, const cross &c, std::size_t l) {
   const locus &lc = c.loci[l];

@@ -53,8 +53,9 @@ class hfile_source : public byte_source {
 
 }  // namespace
 
-std::unique_ptr<line_reader> open_text(const std::string &path) {
+std::unique_ptr<line_reader> open_text(const std::string &path, std::uint64_t *bytes) {
   const bool in = path == "-";
+  if (bytes) *bytes = 0;
   struct stat st;
   bool regular = !in && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (!in && !regular && (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)))
@@ -78,6 +79,7 @@ std::unique_ptr<line_reader> open_text(const std::string &path) {
   }
   if (regular) {
     hclose_abruptly(h);
+    if (bytes) *bytes = std::uint64_t(st.st_size);
     return std::make_unique<line_reader>(path);
   }
   return std::make_unique<line_reader>(path, std::make_unique<hfile_source>(h));

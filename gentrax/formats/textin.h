@@ -3,6 +3,7 @@
 // name tables) is opened here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,8 @@
 
 namespace gx {
 
-std::unique_ptr<line_reader> open_text(const std::string &path);
+// `bytes`, when given, receives the size of a plain regular file (0: compressed or a stream), which
+// bounds what the text can hold.
+std::unique_ptr<line_reader> open_text(const std::string &path, std::uint64_t *bytes = nullptr);
 
 }  // namespace gx

@@ -459,7 +459,7 @@ std::vector<std::vector<std::size_t>> identical_loci(const cross &c) {
     auto &cands = by_hash[hash_row(l)];
     bool placed = false;
     for (std::size_t s : cands)
-      if (!std::memcmp(c.row(sets[s][0]), c.row(l), n)) {
+      if (n == 0 || !std::memcmp(c.row(sets[s][0]), c.row(l), n)) {  // no individuals: every row is empty
         sets[s].push_back(l);
         placed = true;
         break;
