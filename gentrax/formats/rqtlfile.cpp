@@ -292,8 +292,8 @@ rqtl_table read_rqtl(const std::string &path, rqtl_form form, const std::vector<
       read_csv_rows(in, t, code);
   } catch (const input_error &e) {
     if (form == rqtl_form::detect || seen_csvr == t.csvr) throw;
-    throw input_error(std::string(e.what()) + " (the file looks like " + (seen_csvr ? "csvr" : "csv") +
-                      ": --format " + (seen_csvr ? "csvr" : "csv") + ")");
+    throw input_error(std::string(e.what()) + "; the file looks like " + (seen_csvr ? "csvr" : "csv") +
+                      ": --format " + (seen_csvr ? "csvr" : "csv"));
   }
   if (t.ids.empty()) fail(path, 0, "holds no individual");
   return t;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <htslib/bgzf.h>
 #include <htslib/hfile.h>
+#include <htslib/hts_log.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,10 @@ class bgzf_source : public byte_source {
   explicit bgzf_source(BGZF *z) : z_(z) {}
   ~bgzf_source() override { bgzf_close(z_); }
   long read(char *buf, std::size_t n) override {
+    const enum htsLogLevel level = hts_get_log_level();
+    hts_set_log_level(HTS_LOG_OFF);  // the fault is told once, with the file and line
     ssize_t got = bgzf_read(z_, buf, n);
+    hts_set_log_level(level);
     return got < 0 ? -1 : long(got);
   }
   std::string fault() const override {

@@ -252,14 +252,16 @@ class x_view {
   std::size_t n_;
 };
 
-void omitted(std::vector<std::string> &notes, long n, const std::string &what) {
-  if (n) notes.push_back("omitting " + std::to_string(n) + " " + what + " on the X chromosome (written as missing)");
+void omitted(std::vector<std::string> &notes, long n, const std::string &what, const std::string &whose = "") {
+  if (n)
+    notes.push_back("omitting " + std::to_string(n) + " " + what + (n == 1 ? "" : "s") + whose +
+                    " (written as missing)");
 }
 
 // Males: a heterozygote is no genotype of theirs; BB is BY.
 void code_males(x_view &x, const std::vector<int> &sex, std::vector<std::string> &notes) {
   auto male = [&](std::size_t j) { return sex[j] == 1; };
-  omitted(notes, x.recode(male, g_h, g_missing1), "male heterozygote genotypes");
+  omitted(notes, x.recode(male, g_h, g_missing1), "male heterozygote genotype");
   x.recode(male, g_b, g_h);
 }
 
@@ -268,7 +270,7 @@ bool code_bc(x_view &x, std::vector<int> &sex, std::vector<std::string> &notes) 
   const std::size_t n = x.nind();
   if (!sex.empty()) {
     code_males(x, sex, notes);
-    omitted(notes, x.recode([&](std::size_t j) { return sex[j] == 0; }, g_b, g_missing1), "BB genotypes from females");
+    omitted(notes, x.recode([&](std::size_t j) { return sex[j] == 0; }, g_b, g_missing1), "BB genotype", " from females");
     return true;
   }
   auto all = [](std::size_t) { return true; };
@@ -299,8 +301,8 @@ bool code_f2(x_view &x, std::vector<int> &sex, std::vector<int> &pgm, std::vecto
         notes.push_back("the 0/1 values of pgm appear to be switched; switching back");
         for (int &p : pgm) p = 1 - p;
       }
-      omitted(notes, x.recode(f0, g_b, g_missing1), "BB genotypes from females of pgm 0");
-      omitted(notes, x.recode(f1, g_a, g_missing1), "AA genotypes from females of pgm 1");
+      omitted(notes, x.recode(f0, g_b, g_missing1), "BB genotype", " from females of pgm 0");
+      omitted(notes, x.recode(f1, g_a, g_missing1), "AA genotype", " from females of pgm 1");
       x.recode(f1, g_b, g_a);
       return true;
     }
@@ -377,7 +379,7 @@ x_import code_x(rqtl_table &t, pop type) {
   }
   long other = 0;
   for (std::uint8_t from : {g_b, g_c, g_d}) other += x.recode([](std::size_t) { return true; }, from, g_missing1);
-  if (other) r.notes.push_back("omitting " + std::to_string(other) + " additional X genotypes (written as missing)");
+  omitted(r.notes, other, "additional genotype", " (partly known, C or D)");
   r.sexes.resize(t.ids.size());
   for (std::size_t j = 0; j < t.ids.size(); ++j)
     r.sexes[j] = std::uint8_t((sex[j] == 1 ? sex_male : 0) | (!pgm.empty() && pgm[j] == 1 ? sex_pgm1 : 0));
