@@ -120,6 +120,8 @@ std::string number_text(double v) {
 struct rqtl_options {
   std::string input, out, format = "csv", phenotypes, map, names, unmapped = "un";
   double cm_per_mb = 0;  // 0: positions as they are
+  unsigned threads = 1;  // accepted like every command's -j; the table is written on one
+  bool quiet = false;
 };
 
 // Chromosome and position of every locus: the file's linkage-group headings, else the map's groups.
@@ -269,24 +271,24 @@ int export_rqtl(const rqtl_options &o) {
   write_rqtl(f, t, csvr);
   f.commit();
   std::FILE *info = out == "-" ? stderr : stdout;  // the summary never mixes with the data
-  std::fprintf(info, "%s: %zu markers, %zu individuals, %zu phenotype column%s%s\n", out.c_str(), loci.size(),
+  say(o.quiet, info, "%s: %zu markers, %zu individuals, %zu phenotype column%s%s\n", out.c_str(), loci.size(),
                c.nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s", t.positions.empty() ? ", no positions" : "");
   if (dropped)
-    std::fprintf(info, "%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
+    say(o.quiet, info, "%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
                 type.cross);
-  if (unmatched) std::fprintf(info, "%ld individuals not in %s: their phenotypes are NA\n", unmatched, pheno.c_str());
+  if (unmatched) say(o.quiet, info, "%ld individuals not in %s: their phenotypes are NA\n", unmatched, pheno.c_str());
   if (mb && o.cm_per_mb > 0)
-    std::fprintf(info, "positions in Mb written as cM at %g cM per Mb\n", o.cm_per_mb);
+    say(o.quiet, info, "positions in Mb written as cM at %g cM per Mb\n", o.cm_per_mb);
   else if (mb && !t.positions.empty())
-    std::fprintf(info, "positions are in Mb (physical), written as they are where R/qtl expects cM (--cm-per-mb converts)\n");
+    say(o.quiet, info, "positions are in Mb (physical), written as they are where R/qtl expects cM (--cm-per-mb converts)\n");
   if (unmapped && o.unmapped == "omit")
-    std::fprintf(info, "%ld unmapped loci left out\n", unmapped);
+    say(o.quiet, info, "%ld unmapped loci left out\n", unmapped);
   else if (unmapped)
-    std::fprintf(info, "%ld unmapped loci written on chromosome \"un\" at 0, 1, 2, ... (no map: drop it before est.map, or --unmapped omit)\n",
-                 unmapped);
+    say(o.quiet, info, "%ld unmapped loci written on chromosome \"un\" at 0, 1, 2, ... (no map: drop it before est.map, or --unmapped omit)\n",
+        unmapped);
   const char *genotypes = c.type == pop::BC1 && x_males ? "c(\"A\",\"H\",\"B\")" : type.genotypes;
-  std::fprintf(info, "read it in R with: read.cross(\"%s\", file = \"%s\", genotypes = %s, crosstype = \"%s\")\n",
-              csvr ? "csvr" : "csv", out.c_str(), genotypes, type.cross);
+  say(o.quiet, info, "read it in R with: read.cross(\"%s\", file = \"%s\", genotypes = %s, crosstype = \"%s\")\n",
+      csvr ? "csvr" : "csv", out.c_str(), genotypes, type.cross);
   return 0;
 }
 
@@ -297,7 +299,7 @@ int run_rqtl(int argc, char **argv) {
   describe_command(app, "gentrax export rqtl cross.loc -o cross.csv");
   rqtl_options o;
   app.add_option("input", o.input, "locus genotype file")->required();
-  app.add_option("-o,--out", o.out, "output file (default: the input with .csv or .csvr; \"-\": standard output)");
+  add_output_option(app, o.out, "output file (default: the input with .csv or .csvr; \"-\": standard output)");
   app.add_option("--format", o.format, "csv (individuals in rows) or csvr (individuals in columns)")
       ->check(CLI::IsMember({"csv", "csvr"}));
   app.add_option("--phenotypes", o.phenotypes, "phenotype file (default: the one the file names, from its import)");
@@ -307,6 +309,8 @@ int run_rqtl(int argc, char **argv) {
       ->check(CLI::PositiveNumber);
   app.add_option("--unmapped", o.unmapped, "loci of no linkage group: on a chromosome \"un\" (un) or left out (omit)")
       ->check(CLI::IsMember({"un", "omit"}));
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return export_rqtl(o);
 }
@@ -315,6 +319,8 @@ int run_rqtl(int argc, char **argv) {
 
 struct vcf_options {
   std::string input, out, names;
+  unsigned threads = 1;  // accepted like every command's -j; the file is written on one
+  bool quiet = false;
 };
 
 // "0/1", "./.": the GT of a code, from the allele index of each letter (-1: not known).
@@ -395,7 +401,7 @@ int export_vcf(const vcf_options &o) {
   }
   if (gz) z.finish();
   f.commit();
-  std::fprintf(out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", out.c_str(), written.size(), c.nind);
+  say(o.quiet, out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", out.c_str(), written.size(), c.nind);
   return 0;
 }
 
@@ -406,8 +412,10 @@ int run_vcf(int argc, char **argv) {
   describe_command(app, "gentrax export vcf cross.loc -o cleaned.vcf.gz");
   vcf_options o;
   app.add_option("input", o.input, "locus genotype file")->required();
-  app.add_option("-o,--out", o.out, "output: .vcf.gz or .vcf.bgz is bgzipped, else plain (default: the input with .vcf.gz)");
+  add_output_option(app, o.out, "output: .vcf.gz or .vcf.bgz is bgzipped, else plain (default: the input with .vcf.gz)");
   app.add_option("--names", o.names, "name table (default: the one the file names, from its import)");
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return export_vcf(o);
 }

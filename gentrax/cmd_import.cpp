@@ -84,6 +84,7 @@ struct vcf_options {
   int min_gq = 0, min_dp = 0;
   double max_missing = 1;
   unsigned threads = 1;
+  bool quiet = false;
 };
 
 struct vcf_counts {
@@ -243,13 +244,13 @@ int import_vcf(const vcf_options &o) {
   b.finish(c, m, rows);
   write_import(files, c, m, rows);
 
-  std::printf("%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", base_name(o.input).c_str(), n.sites,
+  say(o.quiet, stdout, "%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", input_base_name(o.input).c_str(), n.sites,
               offspring.size(), parents[0].c_str(), parents[1].c_str(), o.f1.empty() ? "" : ", F1 ",
               o.f1.c_str());
-  std::printf("%zu loci written to %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(), files.names.c_str());
-  if (total_skipped(n)) std::printf("%ld sites skipped: %s\n", total_skipped(n), skip_summary(n).c_str());
+  say(o.quiet, stdout, "%zu loci written to %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(), files.names.c_str());
+  if (total_skipped(n)) say(o.quiet, stdout, "%ld sites skipped: %s\n", total_skipped(n), skip_summary(n).c_str());
   if (n.low_gq || n.low_dp || n.misfit)
-    std::printf("calls written as missing: %ld below --min-gq, %ld below --min-dp, %ld the parents cannot give\n",
+    say(o.quiet, stdout, "calls written as missing: %ld below --min-gq, %ld below --min-dp, %ld the parents cannot give\n",
                 n.low_gq, n.low_dp, n.misfit);
   return 0;
 }
@@ -264,13 +265,14 @@ int run_vcf(int argc, char **argv) {
   app.add_option("--pop", o.pop_text, "population type: F2, BC1, RI<n>, IM<n>, DH, DH1, DH2, HAP, HAP1, CP")->required();
   app.add_option("--parents", o.parents, "the two parent samples P1,P2 (BC1: P1 is the recurrent one)")->required();
   app.add_option("--f1", o.f1, "an F1 sample, left out of the individuals");
-  app.add_option("-o,--out", o.out, "output prefix (default: the input without .vcf.gz, .vcf or .bcf)");
+  add_output_option(app, o.out, "output prefix (default: the input without .vcf.gz, .vcf or .bcf)");
   app.add_option("--name", o.name, "name of the population (default: the output's base name)");
   app.add_option("--min-gq", o.min_gq, "calls with a lower genotype quality (GQ) become missing")->check(CLI::NonNegativeNumber);
   app.add_option("--min-dp", o.min_dp, "calls with a lower read depth (DP) become missing")->check(CLI::NonNegativeNumber);
   app.add_option("--max-missing", o.max_missing, "skip sites where a larger share of the individuals is missing (0 to 1)")
       ->check(CLI::Range(0.0, 1.0));
   add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return import_vcf(o);
 }
@@ -279,6 +281,8 @@ int run_vcf(int argc, char **argv) {
 
 struct rqtl_options {
   std::string input, out, pop_text, format, genotypes = "A,H,B,D,C", name;
+  unsigned threads = 1;  // accepted like every command's -j; the table is read on one
+  bool quiet = false;
 };
 
 int import_rqtl(const rqtl_options &o) {
@@ -334,15 +338,15 @@ int import_rqtl(const rqtl_options &o) {
     names.commit();
     ph.commit();
   }
-  std::printf("%s: %zu markers, %zu individuals, %zu phenotype column%s\n", base_name(o.input).c_str(),
+  say(o.quiet, stdout, "%s: %zu markers, %zu individuals, %zu phenotype column%s\n", input_base_name(o.input).c_str(),
               t.markers.size(), nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s");
-  std::printf("%zu loci written to %s, %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(),
+  say(o.quiet, stdout, "%zu loci written to %s, %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(),
               files.names.c_str(), pheno.c_str());
-  for (const std::string &note : x.notes) std::printf("chromosome X: %s\n", note.c_str());
+  for (const std::string &note : x.notes) say(o.quiet, stdout, "chromosome X: %s\n", note.c_str());
   if (left_out)
-    std::printf("chromosome X left out, as read.cross leaves it: the genotypes of its %ld marker%s fit no sex "
-                "(give the phenotypes \"sex\" and, for an F2, \"pgm\")\n", left_out, left_out == 1 ? "" : "s");
-  if (renamed) std::printf("%ld marker names longer than 20 characters or unfit for a locus file renamed (see %s)\n", renamed, files.names.c_str());
+    say(o.quiet, stdout, "chromosome X left out, as read.cross leaves it: the genotypes of its %ld marker%s fit no sex "
+        "(give the phenotypes \"sex\" and, for an F2, \"pgm\")\n", left_out, left_out == 1 ? "" : "s");
+  if (renamed) say(o.quiet, stdout, "%ld marker names longer than 20 characters or unfit for a locus file renamed (see %s)\n", renamed, files.names.c_str());
   return 0;
 }
 
@@ -356,8 +360,10 @@ int run_rqtl(int argc, char **argv) {
   app.add_option("--pop", o.pop_text, "population type: F2, BC1, RI<n>, IM<n>, DH, DH1, DH2, HAP, HAP1")->required();
   app.add_option("--format", o.format, "csv or csvr (default: told by the first two rows)")->check(CLI::IsMember({"csv", "csvr"}));
   app.add_option("--genotypes", o.genotypes, "the codes of AA, AB, BB, not BB, not AA (default A,H,B,D,C)");
-  app.add_option("-o,--out", o.out, "output prefix (default: the input without .csv or .csvr)");
+  add_output_option(app, o.out, "output prefix (default: the input without .csv or .csvr)");
   app.add_option("--name", o.name, "name of the population (default: the output's base name)");
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return import_rqtl(o);
 }

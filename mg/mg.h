@@ -48,11 +48,12 @@ int threads_for(uint64_t genotypes, int most);
 void open_in(const char *who, const std::string &name);
 void close_in();
 
-// The output file `out`. A regular file (or a new one) is written to a new file in the
-// target's folder, which replaces the target, keeping its permissions, only once the last
-// byte is written and the file closed without error; any failing exit (stop) and the
-// signals that end a run remove the new file, so the old one stays as it was. A target
-// that is not a regular file (a device, a named pipe) is written in place. A symbolic link
+// The output file `out`, replaced whole by the rule of common/outfile.h: a regular file (or a
+// new one) is written to a new file in the target's folder, which replaces the target, keeping
+// its permissions and owner, only once the last byte is written and the file closed without
+// error; any failing exit (stop) and the signals that end a run remove the new file, so the old
+// one stays as it was. A target that is not a regular file (a device, a named pipe) is written
+// in place; a folder that takes no new files is refused ("error opening"). A symbolic link
 // stays: the file it leads to is replaced.
 void open_out(const std::string &name);  // "error opening %s\n" when it cannot be opened
 void out_put(const char *s, std::size_t n);  // a failed write ends the run with the write error

@@ -16,9 +16,10 @@
 #include <system_error>
 #include <thread>
 
-#include <sched.h>
-
 #include <sys/stat.h>
+
+#include "common/pipeline.h"
+#include "common/threads.h"
 
 namespace smooth {
 
@@ -705,18 +706,15 @@ void smooth_loci_in_turn() {
 // clear are cleared. So every locus gets the same texts as in turn, and a failure shows as it
 // would there: a record that cannot be read ends the run after the loci written before the
 // window reached it.
+//
+// This is not the ordered pipeline of common/pipeline.h, whose items stand alone: here a task
+// reads the 15 rows on either side of its loci, which belong to the tasks before and after it,
+// so the rows live in one ring that every task reads in place. As items, each task would carry
+// copies of 30 rows beyond its own (a task is as few as one locus of a wide file), and that
+// copying would fall on the reader, the thread that already sets the pace. The threads are
+// still started and joined through the pipeline's thread group.
 
-int thread_count() {
-  const char *text = std::getenv("GENTRAX_THREADS");
-  if (text && *text) {
-    char *end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    if (*end == '\0' && n >= 1) return int(std::min(n, 1024L));
-  }
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
+int thread_count() { return threads::count(); }
 
 namespace {
 
@@ -759,7 +757,8 @@ class pipeline {
     names_.assign(size_t(ring_), std::string());
     zero_row_.assign(size_t(n_), 0.0);
     texts_.resize(size_t(slots_));
-    std::vector<std::thread> threads;
+    // joined on every way out of here, after stop() where the run did not end by itself
+    ::pipeline::thread_group threads([this] { stop(); });
     if (!start_threads(threads)) return false;
     std::optional<run_failure> failure;
     on_pipeline = true;
@@ -772,7 +771,7 @@ class pipeline {
     }
     on_pipeline = false;
     if (failure) stop();
-    for (auto &t : threads) t.join();
+    threads.join();
     if (!failure && read_failure_) failure = read_failure_;
     if (failure) runtime_error(failure->number, failure->where);
     return true;
@@ -799,21 +798,25 @@ class pipeline {
   std::int64_t next_task_ = 0;     // the next task a scoring thread takes
   bool stopped_ = false;           // a failure: every thread ends
 
-  // The scoring threads first, as many as can be had, then the reader.
-  bool start_threads(std::vector<std::thread> &threads) {
+  // The scoring threads first, as many as can be had, then the reader. A thread that cannot
+  // start (no stack, or no memory for its state) leaves the run to those started; without a
+  // scorer or the reader the loci are smoothed in turn.
+  bool start_threads(::pipeline::thread_group &threads) {
+    int scorers = 0;
     try {
-      for (int w = 0; w < workers_; ++w) threads.emplace_back([this] { score_tasks(); });
+      for (; scorers < workers_; ++scorers) threads.start([this] { score_tasks(); });
     } catch (const std::system_error &) {
+    } catch (const std::bad_alloc &) {
     }
-    if (!threads.empty()) {
+    if (scorers > 0) {
       try {
-        threads.emplace_back([this] { read_rows(); });
+        threads.start([this] { read_rows(); });
         return true;
       } catch (const std::system_error &) {
+      } catch (const std::bad_alloc &) {
       }
     }
-    stop();
-    for (auto &t : threads) t.join();
+    threads.stop_and_join();
     return false;
   }
 

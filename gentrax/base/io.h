@@ -51,10 +51,15 @@ class line_reader {
 };
 
 // An output file that replaces its target only when commit() succeeds; "-" writes to standard
-// output. A target that exists and is no regular file (a device, a pipe) is written in place; a
-// symbolic link to a regular file keeps the link and the file it points to is replaced; the
-// permissions of a replaced file are kept. Without commit() (an error, an exception) the
-// temporary file is removed and the target stays as it was.
+// output. The rule of common/outfile.h holds: a target that exists and is no regular file (a
+// device, a pipe) is written in place; a symbolic link to a regular file keeps the link and the
+// file it points to is replaced; the permissions (and owner, where allowed) of a replaced file are
+// kept; a folder that takes no new files is refused at once, the old file kept. Without commit()
+// (an error, an exception) the new file is removed and the target stays as it was.
+// Outputs open at the same time are committed together: the commit() of one while others are
+// still open only closes it, and the commit() of the last gives every target its new file at
+// once; when any of them fails or is dropped, every target of the set stays as it was. So
+// `clean -o OUT --removed R --scores S` or an import's files are replaced all or none.
 class output_file {
  public:
   explicit output_file(const std::string &path);
@@ -85,11 +90,13 @@ std::string beside(const std::string &path, const std::string &name);
 void progress(const std::string &text);
 void progress_done();
 
-// Threads to use: GENTRAX_THREADS when set to a positive number, else the cores available.
+// Threads to use: GENTRAX_THREADS when set to a positive number, else the CPUs this process may
+// run on (common/threads.h).
 unsigned default_threads();
 
 // Runs work(from, to) over [0, n) cut into one contiguous range per thread, and waits for all;
-// on this thread alone when `threads` is 1 or n is below `serial_below`. work must not throw.
+// on this thread alone when `threads` is 1 or n is below `serial_below`. What work throws, or a
+// thread that cannot start, is thrown here once every thread is joined (common/pipeline.h).
 void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
                 std::size_t serial_below = 2);
 

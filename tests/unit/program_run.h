@@ -56,6 +56,29 @@ struct folder {
   std::set<std::string> entries() const { return program_run::entries(path); }
 };
 
+// Whether process pid holds a new output file open in folder dir: an unnamed one (shown as
+// "dir/#inode (deleted)") or a named one beginning with a dot.
+inline bool writing_new_file(pid_t pid, const std::string &dir) {
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  char real[4096];
+  if (!realpath(dir.c_str(), real)) return false;
+  const std::string prefix = std::string(real) + "/";
+  bool found = false;
+  if (DIR *d = opendir(fds.c_str())) {
+    while (dirent *e = readdir(d)) {
+      char link[4096];
+      ssize_t n = readlink((fds + "/" + e->d_name).c_str(), link, sizeof link - 1);
+      if (n <= 0) continue;
+      std::string to(link, std::size_t(n));
+      if (to.compare(0, prefix.size(), prefix) != 0) continue;
+      char first = to[prefix.size()];
+      if (first == '#' || first == '.') found = true;
+    }
+    closedir(d);
+  }
+  return found;
+}
+
 struct started {
   pid_t pid = -1;
   std::string stdout_path;
