@@ -15,6 +15,7 @@
 #include "gentrax/base/error.h"
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
+#include "gentrax/formats/xchrom.h"
 #include "gentrax/formats/mapfile.h"
 
 namespace gx {
@@ -72,7 +73,7 @@ std::string clean_summary(const cross &c, const clean_result &r, const clean_opt
   for (std::size_t i = 0; i < c.groups.size(); ++i) {
     const group &g = c.groups[i];
     if (g.unmapped) unmapped += g.count;
-    if (!smoothed(g)) continue;
+    if (!smoothed(g) || is_x_group(c, int(i))) continue;
     ++groups;
     width = std::max(width, group_label(g).size());
     const group_summary &s = r.groups[i];
@@ -96,13 +97,16 @@ std::string clean_summary(const cross &c, const clean_result &r, const clean_opt
       t += '\n';
     };
     for (std::size_t i = 0; i < c.groups.size(); ++i)
-      if (smoothed(c.groups[i])) row(group_label(c.groups[i]), r.groups[i]);
+      if (smoothed(c.groups[i]) && !is_x_group(c, int(i))) row(group_label(c.groups[i]), r.groups[i]);
     row("all", all);
   }
   if (unmapped > 0)
     t += fmt("%zu unmapped %s not smoothed: %s in no linkage group\n", unmapped,
                  unmapped == 1 ? "locus is" : "loci are", unmapped == 1 ? "it stands" : "they stand");
   if (groups == 0) t += fmt("the file holds no linkage group: nothing was smoothed\n");
+  if (has_x(c))
+    t += fmt("chromosome X left out: the %s treats every chromosome as an autosome; its loci are written as they were\n",
+             smooth ? "neighbourhood score" : "error model");
   return t;
 }
 
@@ -137,7 +141,7 @@ int run_clean(clean_command cmd) {
   } else {
     unsigned groups = 0;
     for (const group &g : c.groups) {
-      if (!smoothed(g)) continue;
+      if (!smoothed(g) || is_x_group(c, int(&g - c.groups.data()))) continue;
       std::string why = errorlod_unsupported(c, g, o.lod);
       if (!why.empty()) fail(name + ": linkage group " + group_label(g) + ": " + why);
       ++groups;

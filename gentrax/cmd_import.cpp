@@ -15,6 +15,7 @@
 #include "gentrax/formats/sitecode.h"
 #include "gentrax/base/text.h"
 #include "gentrax/formats/vcfio.h"
+#include "gentrax/formats/xchrom.h"
 
 namespace gx {
 
@@ -62,6 +63,17 @@ void add_id_lines(cross &c, const std::vector<std::string> &ids) {
   c.id_end = c.top.size();
   c.id_anchor = c.id_begin;
   c.ids_read = c.ids;
+  c.top.emplace_back();
+}
+
+// The sexes for the X chromosome, after the IDs, with a line on how X is coded.
+void add_sex_lines(cross &c, const std::vector<std::uint8_t> &sexes) {
+  c.top.pop_back();  // the empty line after the IDs comes after the sexes
+  c.top.push_back(x_coding_line(c.type));
+  c.sex_begin = c.top.size();
+  for (std::size_t j = 0; j < sexes.size(); ++j) c.top.push_back(sex_line(j + 1, sexes[j], c.type == pop::F2));
+  c.sex_end = c.top.size();
+  c.sexes = c.sexes_read = sexes;
   c.top.emplace_back();
 }
 
@@ -281,17 +293,22 @@ int import_rqtl(const rqtl_options &o) {
   if (c.type == pop::CP) throw usage_error("R/qtl files hold no CP family (--pop CP)");
   std::vector<std::string> codes = split(o.genotypes, ',');
   if (codes.size() != 5) throw usage_error("--genotypes takes five codes: AA,AB,BB,not BB,not AA (default A,H,B,D,C)");
-  std::string format = o.format;
-  if (format.empty()) format = o.input.size() > 5 && o.input.compare(o.input.size() - 5, 5, ".csvr") == 0 ? "csvr" : "csv";
-  rqtl_table t = read_rqtl(o.input, format == "csvr", codes);
-  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".csvr", ".csv"}) : o.out;
+  rqtl_table t = read_rqtl(o.input, o.format.empty() ? rqtl_form::detect : o.format == "csvr" ? rqtl_form::csvr : rqtl_form::csv,
+                           codes);
+  x_import x = code_x(t, c.type);
+  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".csvr.gz", ".csv.gz", ".csvr", ".csv"}) : o.out;
   if (prefix == "-") throw usage_error("an R/qtl file from standard input needs -o OUT");
   outputs files(prefix);
   const std::size_t nind = t.ids.size();
   import_builder b(nind);
   long renamed = 0;
+  long left_out = 0;
   for (std::size_t m = 0; m < t.markers.size(); ++m) {
     const rqtl_marker &mk = t.markers[m];
+    if (x.left_out && is_x_name(mk.chrom)) {
+      ++left_out;
+      continue;
+    }
     double pos = mk.pos.empty() ? double(b.size()) : std::strtod(mk.pos.c_str(), nullptr);
     name_row info{"", mk.chrom, mk.pos.empty() ? "." : mk.pos, mk.name, ".", ".", "."};
     std::string dup;
@@ -307,6 +324,7 @@ int import_rqtl(const rqtl_options &o) {
   c.top.push_back(names_line(base_name(files.names)));
   c.top.push_back(phenotypes_line(base_name(pheno)));
   add_id_lines(c, t.ids);
+  if (x.any && !x.left_out) add_sex_lines(c, x.sexes);
   genetic_map m;
   m.comments.push_back("; map of " + base_name(files.dat) + ": the chromosomes and positions of " + base_name(o.input));
   std::vector<name_row> rows;
@@ -326,6 +344,10 @@ int import_rqtl(const rqtl_options &o) {
               t.markers.size(), nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s");
   say(o.quiet, stdout, "%zu loci written to %s, %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(),
               files.names.c_str(), pheno.c_str());
+  for (const std::string &note : x.notes) say(o.quiet, stdout, "chromosome X: %s\n", note.c_str());
+  if (left_out)
+    say(o.quiet, stdout, "chromosome X left out, as read.cross leaves it: the genotypes of its %ld marker%s fit no sex "
+        "(give the phenotypes \"sex\" and, for an F2, \"pgm\")\n", left_out, left_out == 1 ? "" : "s");
   if (renamed) say(o.quiet, stdout, "%ld marker names longer than 20 characters or unfit for a locus file renamed (see %s)\n", renamed, files.names.c_str());
   return 0;
 }
@@ -338,7 +360,7 @@ int run_rqtl(int argc, char **argv) {
   rqtl_options o;
   app.add_option("input", o.input, "R/qtl csv or csvr file")->required();
   app.add_option("--pop", o.pop_text, "population type: F2, BC1, RI<n>, IM<n>, DH, DH1, DH2, HAP, HAP1")->required();
-  app.add_option("--format", o.format, "csv or csvr (default: by the file's ending)")->check(CLI::IsMember({"csv", "csvr"}));
+  app.add_option("--format", o.format, "csv or csvr (default: told by the first two rows)")->check(CLI::IsMember({"csv", "csvr"}));
   app.add_option("--genotypes", o.genotypes, "the codes of AA, AB, BB, not BB, not AA (default A,H,B,D,C)");
   add_output_option(app, o.out, "output prefix (default: the input without .csv or .csvr)");
   app.add_option("--name", o.name, "name of the population (default: the output's base name)");

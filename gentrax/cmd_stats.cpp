@@ -16,6 +16,7 @@
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
 #include "gentrax/formats/mapfile.h"
+#include "gentrax/formats/xchrom.h"
 #include "gentrax/methods/stats.h"
 #include "gentrax/methods/stats_tables.h"
 
@@ -43,6 +44,8 @@ stats_counts count_stats(const cross &c, bool pairs, double pair_share, unsigned
   s.with_pairs = pairs;
   s.pair_share = pair_share;
   if (pairs) s.pairs = similar_individuals(c, pair_share, threads);
+  s.x_loci = x_loci(c);
+  for (std::size_t l : s.x_loci) s.x.push_back(count_x_locus(c, l));
   return s;
 }
 
@@ -62,6 +65,12 @@ std::string stats_summary(const cross &c, const std::string &name, const stats_c
            mapped, mapped == 1 ? "" : "s");
   if (unmapped) t += fmt(" (%zu unmapped)", unmapped);
   t += fmt(", %zu individuals; %s of the points missing\n", c.nind, percent(cells > 0 ? miss / cells : 0).c_str());
+  if (!s.x_loci.empty()) {
+    std::size_t males = 0;
+    for (std::uint8_t x : c.sexes) males += x & sex_male;
+    t += fmt("chromosome X: %zu loci counted apart by sex (%zu females, %zu males; males as AY and BY)\n",
+             s.x_loci.size(), c.nind - males, males);
+  }
   std::size_t tested = 0, p05 = 0, pbonf = 0;
   for (const auto &x : s.loci)
     if (!std::isnan(x.p)) ++tested;
@@ -150,15 +159,23 @@ int run_stats(const stats_options &o) {
   io.write(individual_table(c, s.individuals));
   output_file du(prefix + ".duplicates.tsv");
   du.write(duplicate_table(c, s.identical));
-  std::unique_ptr<output_file> pa;
+  std::unique_ptr<output_file> pa, xo;
   if (o.pairs) {
     pa = std::make_unique<output_file>(prefix + ".pairs.tsv");
     pa->write(pair_table(c, s.pairs));
+  }
+  if (!s.x_loci.empty()) {
+    xo = std::make_unique<output_file>(prefix + ".x.tsv");
+    xo->write(x_table(c, s.x_loci, s.x));
   }
   lo.commit();
   io.commit();
   du.commit();
   std::vector<std::string> written = {lo.name(), io.name(), du.name()};
+  if (xo) {
+    xo->commit();
+    written.push_back(xo->name());
+  }
   if (pa) {
     pa->commit();
     written.push_back(pa->name());

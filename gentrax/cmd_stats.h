@@ -25,6 +25,8 @@ struct stats_counts {
   bool with_pairs = false;
   double pair_share = 0.95;
   std::vector<individual_pair> pairs;
+  std::vector<std::size_t> x_loci;  // chromosome X, counted apart by sex
+  std::vector<x_locus_stats> x;
 };
 
 stats_counts count_stats(const cross &c, bool pairs, double pair_share, unsigned threads);

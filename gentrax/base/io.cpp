@@ -41,6 +41,11 @@ line_reader::line_reader(const std::string &path) : name_(path), buf_(1 << 20) {
   own_ = true;
 }
 
+line_reader::line_reader(const std::string &path, std::unique_ptr<byte_source> source)
+    : name_(path), source_(std::move(source)), buf_(1 << 20) {
+  if (path == "-") name_ = line_reader("-").name();  // standard input is named as in every message
+}
+
 line_reader::~line_reader() {
   if (own_ && f_) std::fclose(f_);
 }
@@ -53,9 +58,16 @@ bool line_reader::fill() {
     pos_ = 0;
   }
   if (len_ == buf_.size()) buf_.resize(buf_.size() * 2);
-  std::size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
+  std::size_t got;
+  if (source_) {
+    long n = source_->read(buf_.data() + len_, buf_.size() - len_);
+    if (n < 0) fail(name_, lineno_ + 1, source_->fault());
+    got = std::size_t(n);
+  } else {
+    got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
+  }
   if (got == 0) {
-    if (std::ferror(f_)) fail(name_, lineno_, "read error: " + sys_error());
+    if (!source_ && std::ferror(f_)) fail(name_, lineno_, "read error: " + sys_error());
     eof_ = true;
     return false;
   }

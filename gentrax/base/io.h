@@ -13,10 +13,20 @@
 
 namespace gx {
 
+// Where the bytes of a line_reader come from when they are not a plain file (a decompressor).
+struct byte_source {
+  virtual ~byte_source() = default;
+  // Up to n bytes into buf, 0 at the end, -1 on a fault that fault() then describes.
+  virtual long read(char *buf, std::size_t n) = 0;
+  virtual std::string fault() const = 0;
+};
+
 // A text input read line by line through a large buffer. "-" is standard input.
 class line_reader {
  public:
   explicit line_reader(const std::string &path);
+  // The bytes of `path` ("-": standard input) as the source gives them.
+  line_reader(const std::string &path, std::unique_ptr<byte_source> source);
   ~line_reader();
   line_reader(const line_reader &) = delete;
   line_reader &operator=(const line_reader &) = delete;
@@ -33,6 +43,7 @@ class line_reader {
   std::string name_;
   std::FILE *f_ = nullptr;
   bool own_ = false;
+  std::unique_ptr<byte_source> source_;
   std::vector<char> buf_;
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;

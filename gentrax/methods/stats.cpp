@@ -10,6 +10,7 @@
 
 #include "gentrax/base/io.h"
 #include "gentrax/base/text.h"
+#include "gentrax/formats/xchrom.h"
 
 namespace gx {
 
@@ -173,6 +174,8 @@ locus_stats count_locus(const cross &c, std::size_t l) {
       test({0, 1, 5, 7}, {1, 1, 1, 1}, "1:1:1:1");
     else if (seg == "abxcd")
       test({5, 6, 7, 8}, {1, 1, 1, 1}, "1:1:1:1");
+  } else if (is_x_group(c, c.loci[l].group)) {
+    test({g_a, g_h}, {1, 1}, "1:1");  // X as R/qtl holds it: two classes in either sex
   } else {
     const auto &n = s.count;
     switch (c.type) {
@@ -452,7 +455,7 @@ std::vector<std::vector<std::size_t>> identical_loci(const cross &c) {
     auto &cands = by_hash[hash_row(l)];
     bool placed = false;
     for (std::size_t s : cands)
-      if (!std::memcmp(c.row(sets[s][0]), c.row(l), n)) {
+      if (n == 0 || !std::memcmp(c.row(sets[s][0]), c.row(l), n)) {  // no individuals: every row is empty
         sets[s].push_back(l);
         placed = true;
         break;
