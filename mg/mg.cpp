@@ -17,10 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "gxdma/dma_glob.h"
-#include "mg/mgcoding.h"
-
 namespace gx {
+
+std::string out_file;
+std::FILE *in = nullptr;
+std::FILE *out = nullptr;
+std::string buf;
 
 void msg(const char *fmt, ...) {
   va_list ap;
@@ -79,8 +81,6 @@ bool output_exists(const std::string &name) {
   struct stat st;
   return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
-
-std::string cut(const std::string &s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 namespace {
 
