@@ -16,22 +16,27 @@ namespace {
 
 const unsigned char *take_single_run(const int8_t *table, const unsigned char *p, const unsigned char *end,
                                      int8_t *to, std::size_t &done, std::size_t max) {
-  // eight genotypes at a time while eight in a row are codes (a -1 among them sets the sign)
-  while (end - p >= 8 && max - done >= 8) {
-    int8_t c[8];
-    for (int e = 0; e < 8; ++e) c[e] = table[p[e]];
-    if ((c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) < 0) break;
-    std::memcpy(to + done, c, 8);
-    done += 8;
-    p += 8;
-  }
-  for (; done < max && p < end; ++p) {
-    int code = table[*p];
+  std::size_t d = done;  // a local count: the stores of codes could otherwise alias it
+  while (d < max && p < end) {
+    // eight genotypes at a time while eight in a row are codes (a -1 among them sets the sign)
+    if (end - p >= 8 && max - d >= 8) {
+      int8_t c[8];
+      for (int e = 0; e < 8; ++e) c[e] = table[p[e]];
+      if ((c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) >= 0) {
+        std::memcpy(to + d, c, 8);
+        d += 8;
+        p += 8;
+        continue;
+      }
+    }
+    const int code = table[*p];
     if (code >= 0)
-      to[done++] = int8_t(code);
+      to[d++] = int8_t(code);
     else if (!is_white(*p))  // white space may stand between any two genotypes
       break;
+    ++p;
   }
+  done = d;
   return p;
 }
 
@@ -39,28 +44,30 @@ inline int8_t pair_code(const int8_t *table, const unsigned char *p) { return ta
 
 const unsigned char *take_pair_run(const int8_t *table, const unsigned char *p, const unsigned char *end,
                                    int8_t *to, std::size_t &done, std::size_t max) {
-  while (done < max) {
+  std::size_t d = done;
+  while (d < max) {
+    while (p < end && is_white(*p)) ++p;
     // pairs side by side or one blank apart, four at a time
-    if (end - p >= 12 && max - done >= 4) {
+    if (end - p >= 12 && max - d >= 4) {
       const int step = p[2] == ' ' ? 3 : 2;
       if (step == 2 || (p[5] == ' ' && p[8] == ' ')) {
-        int8_t c[4] = {pair_code(table, p), pair_code(table, p + step), pair_code(table, p + 2 * step),
-                       pair_code(table, p + 3 * step)};
+        const int8_t c[4] = {pair_code(table, p), pair_code(table, p + step), pair_code(table, p + 2 * step),
+                             pair_code(table, p + 3 * step)};
         if ((c[0] | c[1] | c[2] | c[3]) >= 0) {
-          std::memcpy(to + done, c, 4);
-          done += 4;
-          p += 4 * step - (step == 3 ? 1 : 0);  // onto the blank after the fourth when one apart
+          std::memcpy(to + d, c, 4);
+          d += 4;
+          p += 4 * step - (step == 3 ? 1 : 0);  // just past the fourth
           continue;
         }
       }
     }
-    while (p < end && is_white(*p)) ++p;
     if (end - p < 2) break;
     const int8_t code = pair_code(table, p);
     if (code < 0) break;
-    to[done++] = code;
+    to[d++] = code;
     p += 2;
   }
+  done = d;
   return p;
 }
 
