@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
+#include "common/pipeline.h"
+#include "common/threads.h"
 #include "gentrax/base/error.h"
 
 namespace gx {
@@ -168,25 +169,9 @@ void progress_done() {
 
 void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
                 std::size_t serial_below) {
-  const std::size_t parts = std::min<std::size_t>(threads ? threads : 1, n);
-  if (parts <= 1 || n < serial_below) {
-    work(0, n);
-    return;
-  }
-  std::vector<std::thread> pool;
-  const std::size_t per = (n + parts - 1) / parts;
-  for (std::size_t from = 0; from < n; from += per) pool.emplace_back(work, from, std::min(n, from + per));
-  for (auto &t : pool) t.join();
+  pipeline::for_ranges(n, threads, work, serial_below);
 }
 
-unsigned default_threads() {
-  if (const char *e = std::getenv("GENTRAX_THREADS")) {
-    char *end = nullptr;
-    long n = std::strtol(e, &end, 10);
-    if (end != e && *end == '\0' && n > 0) return unsigned(n < 1024 ? n : 1024);
-  }
-  unsigned n = std::thread::hardware_concurrency();
-  return n ? n : 1;
-}
+unsigned default_threads() { return unsigned(threads::count()); }
 
 }  // namespace gx

@@ -74,11 +74,13 @@ std::string beside(const std::string &path, const std::string &name);
 void progress(const std::string &text);
 void progress_done();
 
-// Threads to use: GENTRAX_THREADS when set to a positive number, else the cores available.
+// Threads to use: GENTRAX_THREADS when set to a positive number, else the CPUs this process may
+// run on (common/threads.h).
 unsigned default_threads();
 
 // Runs work(from, to) over [0, n) cut into one contiguous range per thread, and waits for all;
-// on this thread alone when `threads` is 1 or n is below `serial_below`. work must not throw.
+// on this thread alone when `threads` is 1 or n is below `serial_below`. What work throws, or a
+// thread that cannot start, is thrown here once every thread is joined (common/pipeline.h).
 void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
                 std::size_t serial_below = 2);
 

@@ -5,14 +5,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <exception>
-#include <future>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
+#include "common/pipeline.h"
 #include "gentrax/base/error.h"
 #include "gentrax/base/text.h"
 
@@ -462,15 +458,12 @@ void read_body(cross &c, line_reader &in, const std::string &first, long first_l
   body_builder body(c, in.name(), first_line, std::move(pending), expected);
   const bool two = c.two_letter();
   const std::size_t nind = c.nind;
-  std::deque<std::future<std::unique_ptr<piece>>> running;
-  auto join_oldest = [&] {
-    std::unique_ptr<piece> p = running.front().get();
-    running.pop_front();
-    body.add(*p);
-  };
   std::string carry = first + "\n";
-  for (bool more = true; more;) {
-    std::string text = std::move(carry);
+  bool more = true, last_read = false;
+  // the next piece: whole records of about piece_size bytes (one record longer than that whole)
+  auto next_piece = [&](std::string &text) {
+    if (last_read) return false;
+    text = std::move(carry);
     carry.clear();
     std::size_t want = piece_size, cut = 0;
     while (more) {
@@ -479,31 +472,30 @@ void read_body(cross &c, line_reader &in, const std::string &first, long first_l
       for (std::size_t i = text.size() - 1; i > 0 && !cut; --i)
         if (text[i - 1] == '\n' && record_start(text[i])) cut = i;
       if (cut) break;
-      want *= 2;  // one record longer than a piece
+      want *= 2;
     }
     if (cut) {
       carry.assign(text, cut, std::string::npos);
       text.resize(cut);
     }
-    if (threads <= 1) {
-      piece p;
-      parse_piece(text, two, nind, p);
-      body.add(p);
-      continue;
-    }
-    if (running.size() >= threads) join_oldest();
-    running.push_back(std::async(std::launch::async, [t = std::move(text), two, nind] {
-      auto p = std::make_unique<piece>();
-      parse_piece(t, two, nind, *p);
-      return p;
-    }));
-  }
-  try {
-    while (!running.empty()) join_oldest();
-  } catch (...) {
-    for (auto &r : running) r.wait();
-    throw;
-  }
+    last_read = !more;
+    return true;
+  };
+  struct item {
+    std::string text;
+    piece p;
+  };
+  // a piece a thread being parsed and one being read: the memory of the text in flight
+  pipeline::ordered<item>(
+      threads, std::size_t(threads) + 1, [&](item &it) { return next_piece(it.text); },
+      [&](item &it) {
+        it.p = piece{};
+        parse_piece(it.text, two, nind, it.p);
+      },
+      [&](item &it) {
+        body.add(it.p);
+        it.p = piece{};
+      });
   c.tail.swap(body.carried());
 }
 
@@ -622,30 +614,6 @@ void put_top(std::string &o, const cross &c) {
 }
 
 // The whole file through `flush`, which takes the text made so far (about a megabyte at a time).
-// The records of loci [first, ...) in chunks of `chunk` loci, texts[k] the k-th chunk, made on
-// `threads` threads.
-void put_chunks(const cross &c, std::size_t first, std::size_t chunk, std::vector<std::string> &texts,
-                unsigned threads) {
-  std::exception_ptr failure;
-  std::mutex m;
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t)
-    pool.emplace_back([&, t] {
-      try {
-        for (std::size_t k = t; k < texts.size(); k += threads) {
-          texts[k].clear();
-          const std::size_t from = std::min(c.nloc(), first + k * chunk), to = std::min(c.nloc(), from + chunk);
-          for (std::size_t l = from; l < to; ++l) put_record(texts[k], c, l);
-        }
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(m);
-        failure = std::current_exception();
-      }
-    });
-  for (std::thread &th : pool) th.join();
-  if (failure) std::rethrow_exception(failure);
-}
-
 template <class Flush>
 void emit(const cross &c, Flush flush, unsigned threads = 1) {
   std::string o;
@@ -656,15 +624,26 @@ void emit(const cross &c, Flush flush, unsigned threads = 1) {
   o.append("nind = ").append(std::to_string(c.nind)).push_back('\n');
   constexpr std::size_t chunk = 2048;  // loci whose records one thread makes at a time
   if (threads > 1 && c.nloc() > chunk) {
-    // the records in file order, two chunks per thread made at once
+    // the records in file order, two chunks per thread made or waiting at once
     flush(o);
     o.clear();
-    std::vector<std::string> texts(2 * std::size_t(threads));
-    for (std::size_t first = 0; first < c.nloc(); first += texts.size() * chunk) {
-      put_chunks(c, first, chunk, texts, threads);
-      for (const std::string &t : texts)
-        if (!t.empty()) flush(t);
-    }
+    struct item {
+      std::size_t from = 0;
+      std::string text;
+    };
+    std::size_t next = 0;
+    pipeline::ordered<item>(
+        threads, 2 * std::size_t(threads),
+        [&](item &it) {
+          it.from = next;
+          next += chunk;
+          return it.from < c.nloc();
+        },
+        [&](item &it) {
+          it.text.clear();
+          for (std::size_t l = it.from; l < std::min(c.nloc(), it.from + chunk); ++l) put_record(it.text, c, l);
+        },
+        [&](item &it) { flush(it.text); });
   } else {
     for (std::size_t l = 0; l < c.nloc(); ++l) {
       put_record(o, c, l);

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
+#include "common/pipeline.h"
 #include "gentrax/base/error.h"
 
 namespace gx {
@@ -233,10 +233,10 @@ bool vcf_reader::fill_batch(bool want_gq, bool want_dp) {
       }
     }
   };
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work, t);
-  work(0);
-  for (std::thread &th : pool) th.join();
+  // one parser a thread, each over its share of the lines
+  pipeline::for_ranges(workers, unsigned(workers), [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) work(t);
+  });
   p.batch_pos = 0;
   return true;
 }

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <unordered_map>
 
 #include "gentrax/base/io.h"
@@ -416,13 +415,10 @@ std::vector<individual_pair> similar_individuals(const cross &c, double min_shar
       }
     }
   };
-  if (found.size() == 1) {
-    work(0);
-  } else {
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < found.size(); ++t) pool.emplace_back(work, t);
-    for (auto &th : pool) th.join();
-  }
+  // one stripe of individuals a thread (the pairs of early individuals are the most)
+  for_ranges(found.size(), unsigned(found.size()), [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) work(unsigned(t));
+  });
   std::vector<individual_pair> all;
   for (auto &f : found) all.insert(all.end(), f.begin(), f.end());
   std::sort(all.begin(), all.end(), [](const individual_pair &x, const individual_pair &y) {

@@ -29,22 +29,11 @@ struct outcome {
 };
 
 outcome run(const std::string &where, const std::string &data, const char *threads) {
-  const std::string out_path = where + "/stdout", loc = where + "/out.loc";
+  const std::string loc = where + "/out.loc";
   unlink(loc.c_str());
-  std::string prog = program_run::bin("gxdma");
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(where.c_str()) != 0 || !freopen(out_path.c_str(), "w", stdout) || !freopen("/dev/null", "r", stdin))
-      _exit(126);
-    setenv("GENTRAX_THREADS", threads, 1);
-    std::string i = "i=" + data;
-    execl(prog.c_str(), "gxdma", i.c_str(), "o=out", "o", "s", static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  outcome o{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), read_file(out_path), ""};
+  program_run::finished r = program_run::run(where, "gxdma", {"i=" + data, "o=out", "o", "s"},
+                                             [threads] { setenv("GENTRAX_THREADS", threads, 1); });
+  outcome o{r.status, r.out, ""};
   if (access(loc.c_str(), F_OK) == 0) {
     std::string text = read_file(loc);
     o.file = text.substr(text.find('\n'));
