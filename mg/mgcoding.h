@@ -141,8 +141,6 @@ constexpr genotype1_index make_genotype1_index() {
   return index;
 }
 inline constexpr genotype1_index genotype1_codes = make_genotype1_index();
-// A character as getc gives it; the end of the file gives -1.
-inline int lookup_genotype1_byte(int c) { return c < 0 ? -1 : genotype1_codes.code[c & 255]; }
 int lookup_genotype2(char c1, char c2);     // the same for each of the two characters
 int lookup_code(const code_text *table, int rows, const char *text);  // whole text, case ignored
 template <int N>
