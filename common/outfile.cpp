@@ -2,6 +2,7 @@
 // target's name at the end and is removed after a failure or an ending signal (see outfile.h).
 #include "common/outfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -14,8 +15,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace outfile {
 
@@ -146,6 +149,48 @@ std::string temp_name(const std::string &target, int attempt) {
   std::string folder = folder_of(target);
   std::string leaf = target.substr(folder.size()).substr(0, kept_leaf);
   return folder + "." + leaf + "." + std::to_string(long(getpid())) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// The process number in a name this file gives (".LEAF.PID-N.tmp", or ".LEAF.PID-N.tmp.old" for
+// the old copy of a set), or 0 when the name is none of them.
+long pid_in_name(const char *leaf) {
+  std::size_t n = std::strlen(leaf);
+  if (n < 8 || leaf[0] != '.') return 0;
+  std::string s(leaf, n);
+  if (s.size() > 4 && s.compare(s.size() - 4, 4, ".old") == 0) s.resize(s.size() - 4);
+  if (s.size() < 4 || s.compare(s.size() - 4, 4, ".tmp") != 0) return 0;
+  s.resize(s.size() - 4);
+  std::size_t dash = s.rfind('-'), dot = s.rfind('.', dash == std::string::npos ? 0 : dash);
+  if (dash == std::string::npos || dot == std::string::npos || dot == 0 || dash < dot + 2 || dash + 1 == s.size())
+    return 0;
+  for (std::size_t i = dot + 1; i < s.size(); ++i)
+    if (i != dash && (s[i] < '0' || s[i] > '9')) return 0;
+  return std::strtol(s.c_str() + dot + 1, nullptr, 10);
+}
+
+// A run killed (by a signal no handler sees) while its new files had names, in the moment of
+// its commit or where the file system has no unnamed files, leaves them behind: the next run
+// that writes into the folder removes those of processes that no longer run. Once a folder.
+void sweep(const std::string &target) {
+  static std::mutex lock;
+  static std::vector<std::string> swept;
+  const std::string folder = folder_to_open(target);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (std::find(swept.begin(), swept.end(), folder) != swept.end()) return;
+    swept.push_back(folder);
+  }
+  DIR *d = ::opendir(folder.c_str());
+  if (!d) return;
+  while (dirent *e = ::readdir(d)) {
+    long pid = pid_in_name(e->d_name);
+    if (pid <= 0 || pid == long(getpid())) continue;
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to ask
+    struct stat st;
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
 }
 
 std::FILE *open_in_place(output &o, const std::string &name) {
@@ -392,6 +437,7 @@ std::FILE *open(output &o, const std::string &name) {
     o.group = st.st_gid;
     o.mode = st.st_mode & 07777;
   }
+  sweep(o.target);
   int fd = create_unnamed(o);
   if (fd < 0 && !refused(errno)) fd = create_named(o);
   if (fd < 0) return nullptr;  // refused: the existing file is never rewritten in place

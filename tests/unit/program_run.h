@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -79,6 +81,42 @@ inline bool writing_new_file(pid_t pid, const std::string &dir) {
   }
   return found;
 }
+
+// Makes a folder take no new files for as long as the value lives: its permission bits where
+// they hold (not for root), else the immutable flag. `ok` is false when neither can be done.
+struct closed_folder {
+  std::string path;
+  bool ok = false, immutable = false;
+  explicit closed_folder(const std::string &p) : path(p) {
+    if (geteuid() != 0) {
+      ok = chmod(p.c_str(), 0555) == 0;
+      return;
+    }
+    int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      ok = immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) close(fd);
+  }
+  ~closed_folder() {
+    if (!ok) return;
+    if (!immutable) {
+      chmod(path.c_str(), 0755);
+      return;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) close(fd);
+  }
+  closed_folder(const closed_folder &) = delete;
+  closed_folder &operator=(const closed_folder &) = delete;
+};
 
 struct started {
   pid_t pid = -1;
