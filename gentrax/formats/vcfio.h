@@ -3,6 +3,7 @@
 #pragma once
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,31 +24,46 @@ struct vcf_record {
   // two alleles per sample (indices into ref + alt), allele_missing or allele_none
   std::vector<int> allele;
   std::vector<int> gq, dp;  // one per sample when asked for, value_absent where not given
+  // the line of a text VCF (1 for the first line of the file), or the number of a BCF record;
+  // in vcf_reader::scan counted from the start of the piece (0 for its first line)
+  long line = 0;
   std::size_t nallele() const { return 1 + alt.size(); }
   const std::string &allele_text(int k) const { return k == 0 ? ref : alt[std::size_t(k - 1)]; }
 };
 
 class vcf_reader {
  public:
-  // Opens VCF, bgzipped VCF or BCF; a file that htslib cannot read as one fails with its name.
-  // Threads decompress bgzipped input and parse the lines of text VCF; the records come in file order.
+  // Opens VCF (plain, gzip or BGZF) or BCF; a file that htslib cannot read as one fails with its
+  // name. A UTF-8 byte-order mark before the first header line is passed over. Threads decompress
+  // BGZF input and (in scan) parse the lines of text VCF.
   vcf_reader(const std::string &path, unsigned threads);
   ~vcf_reader();
   vcf_reader(const vcf_reader &) = delete;
   vcf_reader &operator=(const vcf_reader &) = delete;
   const std::vector<std::string> &samples() const { return samples_; }
-  // The next record; false at the end. A record htslib cannot parse fails with its line.
+  // The header lines as written (without the line ends), the "#CHROM" line last.
+  const std::vector<std::string> &header_lines() const { return header_; }
+  // The next record; false at the end. A record that cannot be read fails with its line.
   bool next(vcf_record &r, bool want_gq, bool want_dp);
-  // For messages about the record read last: "in.vcf:12" (VCF) or "in.bcf: record 12" (BCF).
+  // Every record that follows, in batches cut into one piece per thread: work(t, r) runs on
+  // thread t for the records of its piece in file order (r.line counted within the piece), and
+  // once a batch is through, take(t, first) runs on the calling thread for t = 0, 1, ... with the
+  // line (BCF: record number) of the piece's first line. The first record that cannot be read
+  // ends the scan with its error, after take() had the records before it. work may throw; the
+  // first exception in file order is carried out the same way.
+  void scan(bool want_gq, bool want_dp, unsigned threads, const std::function<void(unsigned, vcf_record &)> &work,
+            const std::function<void(unsigned, long)> &take);
+  // For messages about the record read last: "in.vcf:12" (VCF) or "in.bcf: record 12" (BCF);
+  // the second form for a given line (or record number).
   std::string where() const;
+  std::string where(long line) const;
   const std::string &name() const { return path_; }
 
  private:
-  bool fill_batch(bool want_gq, bool want_dp);
   struct impl;
   std::unique_ptr<impl> p_;
   std::string path_;
-  std::vector<std::string> samples_;
+  std::vector<std::string> samples_, header_;
 };
 
 // Text written as BGZF blocks (what bgzip and tabix read) into an output file.
