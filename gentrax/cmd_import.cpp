@@ -9,6 +9,7 @@
 #include "gentrax/commands.h"
 #include "gentrax/base/error.h"
 #include "gentrax/formats/importer.h"
+#include "gentrax/formats/importstore.h"
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
 #include "gentrax/formats/rqtlfile.h"
@@ -44,17 +45,6 @@ struct outputs {
       : dat(prefix + ".dat"), map(prefix + ".map"), names(prefix + ".names.tsv") {}
 };
 
-// The three files of an import, committed together once all were written.
-void write_import(const outputs &o, const cross &c, const genetic_map &m, const std::vector<name_row> &rows) {
-  output_file dat(o.dat), map(o.map), names(o.names);
-  write_loc(dat, c);
-  write_map(map, m);
-  write_names(names, rows);
-  dat.commit();
-  map.commit();
-  names.commit();
-}
-
 void add_id_lines(cross &c, const std::vector<std::string> &ids) {
   c.ids = ids;
   c.id_begin = c.top.size();
@@ -74,6 +64,14 @@ struct vcf_options {
   unsigned threads = 1;
 };
 
+// A site as the threads coded it: why it was skipped, or what the store takes.
+struct coded_site {
+  skip_reason skip = skip_reason::none;
+  long line = 0, low_gq = 0, low_dp = 0, misfit = 0;
+  std::string seg, chrom, id, pos, rest;
+  double position = 0;
+};
+
 struct vcf_counts {
   long sites = 0;
   std::map<skip_reason, long> skipped;
@@ -89,16 +87,16 @@ std::size_t sample_index(const vcf_reader &in, const std::string &name, const ch
   return std::size_t(it - s.begin());
 }
 
-// The call of sample j with the quality filters applied.
-inline call filtered_call(const vcf_record &r, std::size_t j, const vcf_options &o, vcf_counts &n) {
+// The call of sample j with the quality filters applied; the calls a filter makes missing counted.
+inline call filtered_call(const vcf_record &r, std::size_t j, const vcf_options &o, long &low_gq, long &low_dp) {
   call c{r.allele[2 * j], r.allele[2 * j + 1]};
   if (c.a1 < 0 || (o.min_gq <= 0 && o.min_dp <= 0)) return c;
   if (o.min_gq > 0 && !r.gq.empty() && r.gq[j] != value_absent && r.gq[j] < o.min_gq) {
-    ++n.low_gq;
+    ++low_gq;
     return {allele_missing, allele_missing};
   }
   if (o.min_dp > 0 && !r.dp.empty() && r.dp[j] != value_absent && r.dp[j] < o.min_dp) {
-    ++n.low_dp;
+    ++low_dp;
     return {allele_missing, allele_missing};
   }
   return c;
@@ -178,43 +176,70 @@ int import_vcf(const vcf_options &o) {
   const std::string prefix = o.out.empty() ? strip_extension(o.input, {".vcf.gz", ".vcf.bgz", ".vcf", ".bcf"}) : o.out;
   if (prefix == "-") throw usage_error("a VCF from standard input needs -o OUT");
   outputs files(prefix);
-  import_builder b(offspring.size());
+  import_store b(offspring.size(), [&in](long line) { return in.where(line); });
   vcf_counts n;
-  vcf_record r;
-  std::vector<std::uint8_t> row(offspring.size());
   const std::uint8_t miss = missing_code(c.type == pop::CP);
-  while (in.next(r, o.min_gq > 0, o.min_dp > 0)) {
-    ++n.sites;
-    vcf_counts parent_counts;  // the counts of the summary are those of the individuals
+  const unsigned nt = std::max(1u, o.threads);
+  std::vector<std::vector<coded_site>> sites(nt);  // per thread, the sites of its piece
+  std::vector<std::size_t> used(nt, 0);
+  std::vector<std::vector<std::uint8_t>> rows(nt);
+  // on the threads: each site coded from the parents, its calls from the site
+  auto work = [&](unsigned t, vcf_record &r) {
+    if (used[t] == sites[t].size()) sites[t].emplace_back();
+    coded_site &cs = sites[t][used[t]++];
+    cs.line = r.line;
+    long ignored = 0;  // the counts of the summary are those of the individuals
     site_coding s = r.alt.empty() ? site_coding{}
-                                  : code_site(c.type, r.nallele(), filtered_call(r, p1, o, parent_counts),
-                                              filtered_call(r, p2, o, parent_counts));
+                                  : code_site(c.type, r.nallele(), filtered_call(r, p1, o, ignored, ignored),
+                                              filtered_call(r, p2, o, ignored, ignored));
     if (r.alt.empty()) s.skip = skip_reason::parents_equal;
-    if (s.skip != skip_reason::none) {
-      ++n.skipped[s.skip];
-      continue;
-    }
+    cs.skip = s.skip;
+    if (s.skip != skip_reason::none) return;
+    std::vector<std::uint8_t> &row = rows[t];
+    const std::size_t at = row.size();
+    row.resize(at + offspring.size());
     std::size_t missing = 0;
-    long low_gq = n.low_gq, low_dp = n.low_dp, misfit = 0;
+    cs.low_gq = cs.low_dp = cs.misfit = 0;
     for (std::size_t k = 0; k < offspring.size(); ++k) {
       bool bad;
-      row[k] = code_call(c.type, s, filtered_call(r, offspring[k], o, n), bad);
-      misfit += bad;
-      missing += row[k] == miss;
+      const std::uint8_t g = code_call(c.type, s, filtered_call(r, offspring[k], o, cs.low_gq, cs.low_dp), bad);
+      row[at + k] = g;
+      cs.misfit += bad;
+      missing += g == miss;
     }
     if (double(missing) > o.max_missing * double(offspring.size())) {
-      n.low_gq = low_gq, n.low_dp = low_dp;  // the site goes; so do its counts
-      ++n.skipped[skip_reason::missing_share];
-      continue;
+      cs.skip = skip_reason::missing_share;  // the site goes; so do its counts
+      row.resize(at);
+      return;
     }
-    n.misfit += misfit;
-    name_row info{"", r.chrom, std::to_string(r.pos), r.id, r.ref, join_alt(r), alleles_text(r, s)};
+    cs.seg = s.seg;
+    cs.chrom = r.chrom;
+    cs.id = r.id;
+    cs.pos = std::to_string(r.pos);
+    cs.position = double(r.pos) / 1e6;
+    cs.rest = r.id + "\t" + r.ref + "\t" + join_alt(r) + "\t" + alleles_text(r, s);
+  };
+  // here, in file order: the sites taken into the store
+  auto take = [&](unsigned t, long first) {
+    const std::uint8_t *row = rows[t].data();
     std::string dup;
-    b.add(r.id, info, double(r.pos) / 1e6, s.seg, row.data(), in.where(), dup);
-    if (!dup.empty()) {
-      if (++n.duplicates <= 10) std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where().c_str(), dup.c_str());
+    for (std::size_t i = 0; i < used[t]; ++i) {
+      const coded_site &cs = sites[t][i];
+      ++n.sites;
+      if (cs.skip != skip_reason::none) {
+        ++n.skipped[cs.skip];
+        continue;
+      }
+      n.low_gq += cs.low_gq, n.low_dp += cs.low_dp, n.misfit += cs.misfit;
+      b.add(cs.id, cs.chrom, cs.pos, cs.rest, cs.position, cs.seg, row, first + cs.line, dup);
+      row += offspring.size();
+      if (!dup.empty() && ++n.duplicates <= 10)
+        std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where(first + cs.line).c_str(), dup.c_str());
     }
-  }
+    used[t] = 0;
+    rows[t].clear();
+  };
+  in.scan(o.min_gq > 0, o.min_dp > 0, nt, work, take);
   check_fit(o, c, n, b.size());
   if (n.duplicates > 10) std::fprintf(stderr, "gentrax import: %ld duplicate names in all\n", n.duplicates);
 
@@ -224,12 +249,16 @@ int import_vcf(const vcf_options &o) {
   c.top.push_back("; map file:               " + base_name(files.map) + " (positions in Mb)");
   c.top.push_back(names_line(base_name(files.names)));
   add_id_lines(c, ids);
-  genetic_map m;
-  m.comments.push_back("; map of " + base_name(files.dat) + ": one linkage group per chromosome of " +
-                       base_name(o.input) + ", positions in Mb (base pairs / 1,000,000)");
-  std::vector<name_row> rows;
-  b.finish(c, m, rows);
-  write_import(files, c, m, rows);
+  const std::vector<std::string> map_comments{"; map of " + base_name(files.dat) +
+                                               ": one linkage group per chromosome of " + base_name(o.input) +
+                                               ", positions in Mb (base pairs / 1,000,000)"};
+  {
+    output_file dat(files.dat), map(files.map), names(files.names);
+    b.write(dat, map, names, c, map_comments, nt);
+    dat.commit();
+    map.commit();
+    names.commit();
+  }
 
   std::printf("%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", base_name(o.input).c_str(), n.sites,
               offspring.size(), parents[0].c_str(), parents[1].c_str(), o.f1.empty() ? "" : ", F1 ",

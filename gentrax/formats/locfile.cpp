@@ -646,14 +646,17 @@ void put_chunks(const cross &c, std::size_t first, std::size_t chunk, std::vecto
   if (failure) std::rethrow_exception(failure);
 }
 
-template <class Flush>
-void emit(const cross &c, Flush flush, unsigned threads = 1) {
-  std::string o;
+void put_head(std::string &o, const cross &c, std::size_t nloc) {
   put_top(o, c);
   o.append("name = ").append(c.popname).push_back('\n');
   o.append("popt = ").append(pop_text(c.type, c.generation)).push_back('\n');
-  o.append("nloc = ").append(std::to_string(c.nloc())).push_back('\n');
+  o.append("nloc = ").append(std::to_string(nloc)).push_back('\n');
   o.append("nind = ").append(std::to_string(c.nind)).push_back('\n');
+}
+
+// The records of all loci through `flush`, after the text already in o.
+template <class Flush>
+void emit_records(const cross &c, Flush flush, unsigned threads, std::string &o) {
   constexpr std::size_t chunk = 2048;  // loci whose records one thread makes at a time
   if (threads > 1 && c.nloc() > chunk) {
     // the records in file order, two chunks per thread made at once
@@ -674,6 +677,13 @@ void emit(const cross &c, Flush flush, unsigned threads = 1) {
       }
     }
   }
+}
+
+template <class Flush>
+void emit(const cross &c, Flush flush, unsigned threads = 1) {
+  std::string o;
+  put_head(o, c, c.nloc());
+  emit_records(c, flush, threads, o);
   for (const std::string &t : c.tail) o.append(t).push_back('\n');
   flush(o);
 }
@@ -682,6 +692,18 @@ void emit(const cross &c, Flush flush, unsigned threads = 1) {
 
 void write_loc(output_file &out, const cross &c, unsigned threads) {
   emit(c, [&](const std::string &o) { out.write(o); }, threads);
+}
+
+void write_loc_head(output_file &out, const cross &c, std::size_t nloc) {
+  std::string o;
+  put_head(o, c, nloc);
+  out.write(o);
+}
+
+void write_loc_records(output_file &out, const cross &c, unsigned threads) {
+  std::string o;
+  emit_records(c, [&](const std::string &t) { out.write(t); }, threads, o);
+  out.write(o);
 }
 
 std::string loc_text(const cross &c) {
