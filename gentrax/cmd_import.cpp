@@ -64,6 +64,32 @@ struct vcf_options {
   unsigned threads = 1;
 };
 
+// The code of every call at one site, by its two alleles (missing and none included), made once
+// a site; calls naming alleles past the table go to code_call.
+struct call_table {
+  static constexpr std::uint8_t misfit = 0x80;
+  static constexpr int most = 14;  // alleles a table holds; -2 and -1 besides
+  pop type = pop::F2;
+  const site_coding *site = nullptr;
+  int k = 0;
+  std::uint8_t code_of[(most + 2) * (most + 2)];
+  void make(pop p, const site_coding &s, std::size_t nallele) {
+    type = p, site = &s;
+    k = int(std::min<std::size_t>(nallele, most)) + 2;
+    for (int a1 = -2; a1 < k - 2; ++a1)
+      for (int a2 = -2; a2 < k - 2; ++a2) code_of[(a1 + 2) * k + a2 + 2] = direct({a1, a2});
+  }
+  std::uint8_t direct(call a) const {
+    bool bad;
+    std::uint8_t g = code_call(type, *site, a, bad);
+    return bad ? misfit : g;
+  }
+  std::uint8_t code(call a) const {
+    if (a.a1 + 2 < k && a.a2 + 2 < k) return code_of[(a.a1 + 2) * k + a.a2 + 2];
+    return direct(a);
+  }
+};
+
 // A site as the threads coded it: why it was skipped, or what the store takes.
 struct coded_site {
   skip_reason skip = skip_reason::none;
@@ -180,9 +206,11 @@ int import_vcf(const vcf_options &o) {
   vcf_counts n;
   const std::uint8_t miss = missing_code(c.type == pop::CP);
   const unsigned nt = std::max(1u, o.threads);
-  std::vector<std::vector<coded_site>> sites(nt);  // per thread, the sites of its piece
-  std::vector<std::size_t> used(nt, 0);
-  std::vector<std::vector<std::uint8_t>> rows(nt);
+  std::vector<std::vector<coded_site>> sites(2 * nt);  // per piece, its sites
+  std::vector<std::size_t> used(2 * nt, 0);
+  std::vector<std::vector<std::uint8_t>> rows(2 * nt);
+  std::vector<call_table> tables(2 * nt);
+  const bool filters = o.min_gq > 0 || o.min_dp > 0;
   // on the threads: each site coded from the parents, its calls from the site
   auto work = [&](unsigned t, vcf_record &r) {
     if (used[t] == sites[t].size()) sites[t].emplace_back();
@@ -200,12 +228,18 @@ int import_vcf(const vcf_options &o) {
     row.resize(at + offspring.size());
     std::size_t missing = 0;
     cs.low_gq = cs.low_dp = cs.misfit = 0;
+    call_table &tb = tables[t];
+    tb.make(c.type, s, r.nallele());
+    const int *al = r.allele.data();
+    std::uint8_t *out = row.data() + at;
     for (std::size_t k = 0; k < offspring.size(); ++k) {
-      bool bad;
-      const std::uint8_t g = code_call(c.type, s, filtered_call(r, offspring[k], o, cs.low_gq, cs.low_dp), bad);
-      row[at + k] = g;
+      const call a = filters ? filtered_call(r, offspring[k], o, cs.low_gq, cs.low_dp)
+                             : call{al[2 * offspring[k]], al[2 * offspring[k] + 1]};
+      const std::uint8_t g = tb.code(a);
+      const bool bad = g & call_table::misfit;
+      out[k] = bad ? miss : g;
       cs.misfit += bad;
-      missing += g == miss;
+      missing += bad || g == miss;
     }
     if (double(missing) > o.max_missing * double(offspring.size())) {
       cs.skip = skip_reason::missing_share;  // the site goes; so do its counts

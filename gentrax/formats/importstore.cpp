@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <exception>
 #include <numeric>
+#include <thread>
 
 #include "gentrax/base/text.h"
 #include "gentrax/formats/importer.h"
@@ -16,16 +18,22 @@ namespace gx {
 
 namespace {
 
+// Names are compared as lower() compares them: ASCII letters without case.
+inline std::uint8_t fold(char ch) {
+  const std::uint8_t u = std::uint8_t(ch);
+  return unsigned(u - 'A') < 26u ? std::uint8_t(u + 32) : u;
+}
+
 std::uint64_t lower_hash(std::string_view s) {
   std::uint64_t h = 1469598103934665603ull;
-  for (char ch : s) h = (h ^ std::uint8_t(std::tolower(static_cast<unsigned char>(ch)))) * 1099511628211ull;
+  for (char ch : s) h = (h ^ fold(ch)) * 1099511628211ull;
   return h ^ (h >> 29);
 }
 
 bool same_lower(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+    if (fold(a[k]) != fold(b[k])) return false;
   return true;
 }
 
@@ -96,9 +104,12 @@ void import_store::add(std::string_view wanted, std::string_view chrom, std::str
   }
   locus_entry &e = loci_.back();  // made by take()
   e.position = position;
-  auto it = chrom_index_.emplace(std::string(chrom), std::uint32_t(chroms_.size()));
-  if (it.second) chroms_.emplace_back(chrom);
-  e.group = it.first->second;
+  if (chroms_.empty() || chroms_[last_group_] != chrom) {  // sites of one chromosome mostly come together
+    auto it = chrom_index_.emplace(std::string(chrom), std::uint32_t(chroms_.size()));
+    if (it.second) chroms_.emplace_back(chrom);
+    last_group_ = it.first->second;
+  }
+  e.group = last_group_;
   std::size_t s = 0;
   while (s < segs_.size() && segs_[s] != seg) ++s;
   if (s == segs_.size()) segs_.emplace_back(seg);
@@ -128,19 +139,31 @@ void import_store::write(output_file &dat, output_file &map, output_file &names,
   cross c = head;
   c.nind = nind_;
   write_loc_head(dat, c, n);
-  std::string m, t = name_table_header;
-  t.push_back('\n');
+  std::string m;
   for (const std::string &line : map_comments) m.append(line).push_back('\n');
-  // the records in pieces of loci, each a cross of its own
-  const std::size_t piece = std::max<std::size_t>(4096, 4096 * std::size_t(threads));
-  long last = -1;
-  for (std::size_t from = 0; from < n; from += piece) {
-    const std::size_t to = std::min(n, from + piece);
-    c.loci.assign(to - from, locus());
-    c.geno.resize((to - from) * nind_);
+  map.write(m);
+  std::string t = name_table_header;
+  names.write(t.append("\n"));
+  // pieces of loci made into text on the threads, a batch at a time, while this thread writes the
+  // batch before
+  constexpr std::size_t piece = 2048;
+  const unsigned nt = std::max(1u, threads);
+  struct texts {
+    std::string dat, map, names;
+    cross part;
+  };
+  std::vector<texts> out(2 * std::size_t(nt));
+  auto make = [&](texts &x, std::size_t from, std::size_t to) {
+    x.dat.clear(), x.map.clear(), x.names.clear();
+    if (from >= to) return;
+    cross &part = x.part;
+    part.type = c.type, part.generation = c.generation, part.nind = nind_;
+    part.loci.assign(to - from, locus());
+    part.geno.resize((to - from) * nind_);
+    long last = from == 0 ? -1 : long(loci_[order[from - 1]].group);
     for (std::size_t i = from; i < to; ++i) {
       const locus_entry &e = loci_[order[i]];
-      locus &lc = c.loci[i - from];
+      locus &lc = part.loci[i - from];
       lc.name = name(order[i]);
       lc.seg = segs_[e.seg];
       lc.position = e.position;
@@ -148,19 +171,61 @@ void import_store::write(output_file &dat, output_file &map, output_file &names,
         if (last < 0) lc.pre.emplace_back();
         const std::string &chrom = chroms_[e.group];
         lc.pre.push_back("; linkage group  " + std::to_string(e.group + 1) + " (" + lower(chrom.substr(0, 20)) + "):");
-        m.append("group ").append(chrom).push_back('\n');
+        x.map.append("group ").append(chrom).push_back('\n');
         last = long(e.group);
       }
-      std::memcpy(c.geno.data() + (i - from) * nind_, genotypes(order[i]), nind_);
-      put_map_locus(m, lc.name, e.position);
-      t.append(lc.name).append("\t").append(rows_, e.row_at, e.row_len).push_back('\n');
+      std::memcpy(part.geno.data() + (i - from) * nind_, genotypes(order[i]), nind_);
+      put_map_locus(x.map, lc.name, e.position);
+      x.names.append(lc.name).append("\t").append(rows_, e.row_at, e.row_len).push_back('\n');
     }
-    write_loc_records(dat, c, threads);
-    map.write(m);
-    names.write(t);
-    m.clear();
-    t.clear();
+    append_loc_records(x.dat, part);
+  };
+  auto put = [&](std::size_t first) {
+    for (std::size_t k = first; k < first + nt; ++k) {
+      dat.write(out[k].dat);
+      map.write(out[k].map);
+      names.write(out[k].names);
+    }
+  };
+  const std::size_t batch = piece * nt;
+  std::size_t set = 0;
+  bool pending = false;
+  for (std::size_t from = 0; from < n; from += batch, set ^= 1) {
+    std::vector<std::thread> pool;
+    {
+      struct joiner {  // every thread joined on every way out
+        std::vector<std::thread> &v;
+        ~joiner() {
+          for (std::thread &th : v)
+            if (th.joinable()) th.join();
+        }
+      } join{pool};
+      std::vector<std::exception_ptr> failure(nt);
+      unsigned started = 0;
+      auto one = [&](unsigned k) {
+        const std::size_t a = std::min(n, from + k * piece), b = std::min(n, a + piece);
+        make(out[set * nt + k], a, b);
+      };
+      try {
+        for (; started < nt; ++started)
+          pool.emplace_back([&, started] {
+            try {
+              one(started);
+            } catch (...) {
+              failure[started] = std::current_exception();
+            }
+          });
+      } catch (...) {  // no more threads: this one does the rest
+      }
+      if (pending) put((set ^ 1) * nt);
+      for (unsigned k = started; k < nt; ++k) one(k);
+      for (std::thread &th : pool) th.join();
+      for (const std::exception_ptr &f : failure)
+        if (f) std::rethrow_exception(f);
+    }
+    pending = true;
   }
+  if (pending) put((set ^ 1) * nt);
   std::string tail;
   for (const std::string &line : head.tail) tail.append(line).push_back('\n');
   dat.write(tail);

@@ -51,6 +51,7 @@ class import_store {
   std::string names_, rows_;
   std::vector<std::string> chroms_, segs_;
   std::unordered_map<std::string, std::uint32_t> chrom_index_;
+  std::uint32_t last_group_ = 0;
   std::vector<std::vector<std::uint8_t>> blocks_;  // rows_per_block_ loci each
   std::size_t rows_per_block_ = 0;
   std::vector<std::uint32_t> slots_;  // open addressing on the lower-case names: locus + 1, 0 empty

@@ -700,10 +700,8 @@ void write_loc_head(output_file &out, const cross &c, std::size_t nloc) {
   out.write(o);
 }
 
-void write_loc_records(output_file &out, const cross &c, unsigned threads) {
-  std::string o;
-  emit_records(c, [&](const std::string &t) { out.write(t); }, threads, o);
-  out.write(o);
+void append_loc_records(std::string &o, const cross &c) {
+  for (std::size_t l = 0; l < c.nloc(); ++l) put_record(o, c, l);
 }
 
 std::string loc_text(const cross &c) {

@@ -181,7 +181,21 @@ bool parse_text_record(const char *s, std::size_t n, const line_context &cx, vcf
   }
   int *al = r.allele.data();
   p = rest;
+  const bool gt_only = gt == 0 && keys == 1;
   for (std::size_t j = 0; j < ns; ++j) {
+    // the common call: FORMAT "GT" and a diploid call of one-digit alleles ("0/1", "./.")
+    if (gt_only && e - p >= 4 && (p + 4 == e || p[4] == '\t') && (p[2] == '/' || p[2] == '|')) {
+      const unsigned x = unsigned(p[1] - '0'), y = unsigned(p[3] - '0');
+      if ((x <= 9 || p[1] == '.') && (y <= 9 || p[3] == '.')) {
+        const int a1 = x <= 9 ? int(x) : allele_missing, a2 = y <= 9 ? int(y) : allele_missing;
+        if (a1 < nallele && a2 < nallele) {
+          al[2 * j] = a1;
+          al[2 * j + 1] = a2;
+          p += 4;
+          continue;
+        }
+      }
+    }
     if (p == e) {
       err = columns_error(std::size_t(std::count(s, e, '\t')) + 1, ns);
       return false;
@@ -536,7 +550,7 @@ void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
     }
     return;
   }
-  // the lines read by next() and not yet given out go first, on this thread
+  // the lines read by next() and not yet given out go first, on this thread (slot 0)
   while (p.one_pos < p.one.text.size) {
     const long first = p.lineno + 1;
     if (!next(r, want_gq, want_dp)) break;
@@ -554,8 +568,9 @@ void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
     std::exception_ptr thrown;
     void clear() { lines = 0, error_line = -1, error.clear(), thrown = nullptr; }
   };
-  std::vector<piece_result> res(nt);
-  std::vector<vcf_record> recs(nt);
+  // two sets of pieces: the threads parse one batch while this thread takes the one before
+  std::vector<piece_result> res(2 * nt);
+  std::vector<vcf_record> recs(2 * nt);
   const line_context cx{&samples_, want_gq, want_dp};
   text_batch cur, ahead;
   if (!p.eof) p.fill(cur, nt * piece);
@@ -585,7 +600,19 @@ void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
       pr.thrown = std::current_exception();
     }
   };
-  while (cur.text.size > 0 || cur.corrupt) {
+  auto take_set = [&](unsigned set) {
+    for (unsigned t = set * nt; t < (set + 1) * nt; ++t) {
+      const long first = p.lineno + 1;
+      take(t, first);
+      p.last = p.lineno + res[t].error_line + 1;
+      if (res[t].thrown) std::rethrow_exception(res[t].thrown);
+      if (res[t].error_line >= 0) fail(path_, p.last, res[t].error);
+      p.lineno += res[t].lines;
+    }
+  };
+  bool pending = false;  // the other set holds a batch not yet taken
+  unsigned set = 0;
+  for (; cur.text.size > 0 || cur.corrupt; set ^= 1) {
     // the batch cut into one piece a thread at line ends
     std::vector<const char *> cut(nt + 1);
     const char *b = cur.text.data.get(), *e = b + cur.text.size;
@@ -600,7 +627,7 @@ void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
       cut[t] = nl < e ? nl + 1 : e;
     }
     cut[nt] = e;
-    for (piece_result &pr : res) pr.clear();
+    for (unsigned t = 0; t < nt; ++t) res[set * nt + t].clear();
     std::vector<std::thread> pool;
     {
       struct joiner {  // every thread joined on every way out
@@ -612,24 +639,42 @@ void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
       } join{pool};
       unsigned started = 0;
       try {
-        for (; started < nt; ++started) pool.emplace_back(parse_piece, started, cut[started], cut[started + 1]);
+        for (; started < nt; ++started)
+          pool.emplace_back(parse_piece, set * nt + started, cut[started], cut[started + 1]);
       } catch (...) {  // no more threads: this one does the rest
       }
-      if (!cur.last) p.fill(ahead, nt * piece);
-      for (unsigned t = started; t < nt; ++t) parse_piece(t, cut[t], cut[t + 1]);
+      // the next batch read on a thread of its own, while this one takes the batch before
+      std::exception_ptr fill_failure;
+      bool filling = false;
+      if (!cur.last && started == nt) {
+        try {
+          pool.emplace_back([&] {
+            try {
+              p.fill(ahead, nt * piece);
+            } catch (...) {
+              fill_failure = std::current_exception();
+            }
+          });
+          filling = true;
+        } catch (...) {
+        }
+      }
+      if (pending) take_set(set ^ 1);
+      if (!cur.last && !filling) p.fill(ahead, nt * piece);
+      for (unsigned t = started; t < nt; ++t) parse_piece(set * nt + t, cut[t], cut[t + 1]);
+      for (std::thread &th : pool) th.join();
+      if (fill_failure) std::rethrow_exception(fill_failure);
     }
-    for (unsigned t = 0; t < nt; ++t) {
-      const long first = p.lineno + 1;
-      take(t, first);
-      p.last = p.lineno + res[t].error_line + 1;
-      if (res[t].thrown) std::rethrow_exception(res[t].thrown);
-      if (res[t].error_line >= 0) fail(path_, p.last, res[t].error);
-      p.lineno += res[t].lines;
+    pending = true;
+    if (cur.last || cur.corrupt) {
+      take_set(set);
+      pending = false;
+      if (cur.corrupt) fail(path_, p.lineno + 1, corrupt_text());
+      break;
     }
-    if (cur.corrupt) fail(path_, p.lineno + 1, corrupt_text());
-    if (cur.last) break;
     std::swap(cur, ahead);
   }
+  if (pending) take_set(set ^ 1);  // the batch before one that came empty
 }
 
 void bgzf_text::block(const char *p, std::size_t n) {

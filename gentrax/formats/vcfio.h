@@ -45,10 +45,11 @@ class vcf_reader {
   const std::vector<std::string> &header_lines() const { return header_; }
   // The next record; false at the end. A record that cannot be read fails with its line.
   bool next(vcf_record &r, bool want_gq, bool want_dp);
-  // Every record that follows, in batches cut into one piece per thread: work(t, r) runs on
-  // thread t for the records of its piece in file order (r.line counted within the piece), and
-  // once a batch is through, take(t, first) runs on the calling thread for t = 0, 1, ... with the
-  // line (BCF: record number) of the piece's first line. The first record that cannot be read
+  // Every record that follows, in batches cut into one piece per thread: work(t, r) runs for the
+  // records of piece t in file order (r.line counted within the piece), and once a batch is
+  // through, take(t, first) runs on the calling thread for its pieces in order, with the line
+  // (BCF: record number) of the piece's first line. t is below 2 * threads: while take() has
+  // the pieces of one batch, the threads work on the next batch under the other numbers. The first record that cannot be read
   // ends the scan with its error, after take() had the records before it. work may throw; the
   // first exception in file order is carried out the same way.
   void scan(bool want_gq, bool want_dp, unsigned threads, const std::function<void(unsigned, vcf_record &)> &work,
