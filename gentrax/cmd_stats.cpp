@@ -60,7 +60,7 @@ int cmd_stats(int argc, char **argv) {
   load_positions(c, in, map);
   std::vector<locus_stats> ls = count_loci(c, threads);
   std::vector<individual_stats> is = count_individuals(c, threads);
-  std::vector<std::vector<std::size_t>> dups = identical_loci(c);
+  std::vector<std::vector<std::size_t>> dups = identical_loci(c, threads);
   std::vector<individual_pair> pp;
   if (pairs) pp = similar_individuals(c, pair_share, threads);
 
