@@ -363,15 +363,25 @@ void vcf_reader::impl::fill(text_batch &b, std::size_t want) {
   b.corrupt = false;
   b.text.append(carry.data.get(), carry.size);
   carry.size = 0;
-  constexpr std::size_t step = 1 << 20;
+  // a block at a time, so that the lines before a block that cannot be read are all kept
   while (!eof && b.text.size < want) {
-    b.text.reserve(b.text.size + step);
-    ssize_t got = bgzf_read(bg, b.text.data.get() + b.text.size, step);
+    if (bg->block_offset >= bg->block_length) {
+      if (bgzf_read_block(bg) != 0) {
+        eof = corrupt = true;
+        break;
+      }
+      if (bg->block_length == 0) {
+        eof = true;
+        break;
+      }
+    }
+    const std::size_t n = std::size_t(bg->block_length - bg->block_offset);
+    b.text.reserve(std::max(b.text.size + n, want + (1 << 16)));
+    ssize_t got = bgzf_read(bg, b.text.data.get() + b.text.size, n);
     if (got < 0) {
       eof = corrupt = true;
       break;
     }
-    if (got == 0) eof = true;
     b.text.size += std::size_t(got);
   }
   char *d = b.text.data.get();

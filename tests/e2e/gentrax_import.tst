@@ -28,3 +28,9 @@ import_what          | gentrax | import plink x.ped                             
 # threads decompress the input only: -j 1 and -j 16 write the same bytes (the two expected folders are equal)
 vcf_gz_j1            | gentrax | import vcf f2.vcf.gz --pop F2 --parents P1,P2 -j 1 -o x           | gentrax/f2.vcf.gz | 0
 vcf_gz_j16           | gentrax | import vcf f2.vcf.gz --pop F2 --parents P1,P2 -j 16 -o x          | gentrax/f2.vcf.gz | 0
+# hostile input: a NUL byte in a record and a spoilt compressed block are named by their line
+# (the threads that decompress and parse say the same); a byte-order mark before the header is passed over
+vcf_nul_byte         | gentrax | import vcf nul.vcf --pop F2 --parents P1,P2                       | gentrax/nul.vcf | 1
+vcf_corrupt_block    | gentrax | import vcf corrupt.vcf.gz --pop F2 --parents P1,P2 -j 1           | gentrax/corrupt.vcf.gz | 1
+vcf_corrupt_block_j4 | gentrax | import vcf corrupt.vcf.gz --pop F2 --parents P1,P2 -j 4           | gentrax/corrupt.vcf.gz | 1
+vcf_bom              | gentrax | import vcf bom.vcf --pop F2 --parents P1,P2 --min-gq 10 --min-dp 5 | gentrax/bom.vcf | 0

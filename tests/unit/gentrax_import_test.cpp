@@ -281,3 +281,82 @@ TEST(GentraxImport, BadVcfNamesFileAndLine) {
     fs::remove(p);
   }
 }
+
+namespace {
+
+// Every record through scan(), as all_records gives them through next().
+std::string scanned_records(const std::string &path, unsigned threads) {
+  gx::vcf_reader in(path, threads);
+  std::string s;
+  for (const auto &n : in.samples()) s += n + " ";
+  std::vector<std::string> piece(2 * threads);
+  std::vector<long> line(2 * threads, -1);
+  long last = 0;
+  in.scan(
+      true, true, threads,
+      [&](unsigned t, gx::vcf_record &r) {
+        piece[t] += "\n" + r.chrom + ":" + std::to_string(r.pos) + " " + r.id + " " + r.ref + ">";
+        for (const auto &a : r.alt) piece[t] += a + ",";
+        for (std::size_t k = 0; k < r.allele.size(); ++k) piece[t] += " " + std::to_string(r.allele[k]);
+        for (std::size_t k = 0; k < r.gq.size(); ++k)
+          piece[t] += " q" + std::to_string(r.gq[k]) + "d" + std::to_string(r.dp[k]);
+        line[t] = r.line;
+      },
+      [&](unsigned t, long first) {
+        if (line[t] >= 0) {
+          EXPECT_GT(first + line[t], last);  // the pieces come in file order
+          last = first + line[t];
+        }
+        s += piece[t];
+        piece[t].clear();
+        line[t] = -1;
+      });
+  return s;
+}
+
+}  // namespace
+
+TEST(GentraxImport, ScanOnThreadsGivesTheRecordsOfNextInFileOrder) {
+  // several batches of pieces (a batch is a mebibyte a thread), gzip-compressed and plain
+  std::string vcf = slurp(fixtures / "f2.vcf");
+  std::string head = vcf.substr(0, vcf.find("chr2\t500"));
+  std::string body = vcf.substr(head.size());
+  std::string plain = head;
+  for (int k = 0; k < 5000; ++k) {
+    std::istringstream lines(body);
+    for (std::string l; std::getline(lines, l);) plain += "chr" + std::to_string(k) + l.substr(3) + "\n";
+  }
+  fs::path p = temp("scan.vcf"), z = temp("scan.vcf.gz");
+  std::ofstream(p, std::ios::binary) << plain;
+  {
+    gx::output_file out(z.string());
+    gx::bgzf_text b(out);
+    b.write(plain);
+    b.finish();
+    out.commit();
+  }
+  const std::string want = all_records(p.string(), 1);
+  EXPECT_EQ(std::count(want.begin(), want.end(), '\n'), 5000 * 11);
+  for (unsigned t : {1u, 2u, 3u}) {
+    EXPECT_EQ(scanned_records(p.string(), t), want) << t << " threads";
+    EXPECT_EQ(scanned_records(z.string(), t), want) << t << " threads, compressed";
+  }
+  // the first failure in file order is the one reported, with its line, whichever thread met it
+  std::string bad = plain;
+  const std::size_t late = bad.find("chr43211\t3000"), early = bad.find("chr32101\t3000");
+  bad.replace(bad.find("\t", late), 1, "\tx");
+  bad.replace(bad.find("\t0/0", early), 4, std::string("\t0/\0", 4));
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bad;
+  const long line = 1 + long(std::count(bad.begin(), bad.begin() + std::ptrdiff_t(early), '\n'));
+  for (unsigned t : {1u, 3u}) {
+    try {
+      scanned_records(p.string(), t);
+      ADD_FAILURE() << "no error";
+    } catch (const gx::input_error &e) {
+      EXPECT_EQ(std::string(e.what()).substr(p.string().size()),
+                ":" + std::to_string(line) + ": a NUL byte in the record (column 10)");
+    }
+  }
+  fs::remove(p);
+  fs::remove(z);
+}
