@@ -713,3 +713,174 @@ void bgzf_text::finish() {
 }
 
 }  // namespace gx
+
+namespace gx {
+
+namespace {
+
+// The call of sample j in one FORMAT field set missing: GT alleles missing (phase kept), the
+// values of other fields missing (the first) and ended (the rest), so that "." is written.
+void mask_call(const bcf_fmt_t &f, bool gt, std::size_t j) {
+  std::uint8_t *p = f.p + j * std::size_t(f.size);
+  const int n = f.n;
+  switch (f.type) {
+    case BCF_BT_INT8: {
+      auto *v = reinterpret_cast<std::int8_t *>(p);
+      for (int k = 0; k < n; ++k)
+        if (gt) {
+          if (v[k] != bcf_int8_vector_end) v[k] = std::int8_t(bcf_gt_missing | (v[k] & 1));
+        } else {
+          v[k] = k == 0 ? bcf_int8_missing : bcf_int8_vector_end;
+        }
+      break;
+    }
+    case BCF_BT_INT16: {
+      std::int16_t v;
+      for (int k = 0; k < n; ++k) {
+        std::memcpy(&v, p + 2 * k, 2);
+        if (gt) {
+          if (v != bcf_int16_vector_end) v = std::int16_t(bcf_gt_missing | (v & 1));
+        } else {
+          v = k == 0 ? bcf_int16_missing : bcf_int16_vector_end;
+        }
+        std::memcpy(p + 2 * k, &v, 2);
+      }
+      break;
+    }
+    case BCF_BT_INT32: {
+      std::int32_t v;
+      for (int k = 0; k < n; ++k) {
+        std::memcpy(&v, p + 4 * k, 4);
+        if (gt) {
+          if (v != bcf_int32_vector_end) v = bcf_gt_missing | (v & 1);
+        } else {
+          v = k == 0 ? bcf_int32_missing : bcf_int32_vector_end;
+        }
+        std::memcpy(p + 4 * k, &v, 4);
+      }
+      break;
+    }
+    case BCF_BT_FLOAT: {
+      float v;
+      for (int k = 0; k < n; ++k) {
+        if (k == 0)
+          bcf_float_set_missing(v);
+        else
+          bcf_float_set_vector_end(v);
+        std::memcpy(p + 4 * k, &v, 4);
+      }
+      break;
+    }
+    case BCF_BT_CHAR:
+      if (f.size > 0) {
+        p[0] = '.';
+        std::memset(p + 1, 0, std::size_t(f.size - 1));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Does the GT of sample j name an allele?
+bool has_call(const bcf_fmt_t &f, std::size_t j) {
+  const std::uint8_t *p = f.p + j * std::size_t(f.size);
+  for (int k = 0; k < f.n; ++k) {
+    std::int32_t v;
+    if (f.type == BCF_BT_INT8) {
+      std::int8_t x = std::int8_t(p[k]);
+      if (x == bcf_int8_vector_end) break;
+      v = x;
+    } else if (f.type == BCF_BT_INT16) {
+      std::int16_t x;
+      std::memcpy(&x, p + 2 * k, 2);
+      if (x == bcf_int16_vector_end) break;
+      v = x;
+    } else if (f.type == BCF_BT_INT32) {
+      std::memcpy(&v, p + 4 * k, 4);
+      if (v == bcf_int32_vector_end) break;
+    } else {
+      return false;
+    }
+    if (!bcf_gt_is_missing(v)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+vcf_copy_counts copy_vcf_masked(
+    const std::string &in, unsigned threads, output_file &out, bool gz,
+    const std::function<void(const vcf_site &, const std::vector<std::string> &, std::vector<char> &)> &pick) {
+  hts_set_log_level(HTS_LOG_OFF);
+  struct handles {
+    htsFile *fp = nullptr;
+    bcf_hdr_t *hdr = nullptr;
+    bcf1_t *rec = nullptr;
+    kstring_t s = {0, 0, nullptr};
+    ~handles() {
+      std::free(s.s);
+      if (rec) bcf_destroy(rec);
+      if (hdr) bcf_hdr_destroy(hdr);
+      if (fp) hts_close(fp);
+    }
+  } h;
+  h.fp = hts_open(in.c_str(), "r");
+  if (!h.fp) fail(in, 0, "cannot open as VCF or BCF");
+  const htsFormat *f = hts_get_format(h.fp);
+  if (f->format != vcf && f->format != bcf) fail(in, 0, "is no VCF or BCF file");
+  if (threads > 1 && f->compression == bgzf) hts_set_threads(h.fp, int(threads));
+  h.hdr = bcf_hdr_read(h.fp);
+  if (!h.hdr) fail(in, 0, "htslib cannot read the header");
+  h.rec = bcf_init();
+  std::vector<std::string> samples;
+  for (int i = 0; i < bcf_hdr_nsamples(h.hdr); ++i) samples.emplace_back(h.hdr->samples[i]);
+  bgzf_text z(out);
+  auto put = [&](const char *p, std::size_t n) { gz ? z.write(std::string_view(p, n)) : out.write(std::string_view(p, n)); };
+  if (bcf_hdr_format(h.hdr, 0, &h.s) != 0) fail(in, 0, "htslib cannot write the header");
+  put(h.s.s, h.s.l);
+  vcf_copy_counts n;
+  std::vector<char> mask(samples.size());
+  vcf_site site;
+  const int gt_id = bcf_hdr_id2int(h.hdr, BCF_DT_ID, "GT");
+  int got;
+  while ((got = bcf_read(h.fp, h.hdr, h.rec)) >= 0) {
+    ++n.sites;
+    const std::string where = in + ": record " + std::to_string(n.sites);
+    if (bcf_unpack(h.rec, BCF_UN_ALL) != 0) fail(where + ": htslib cannot unpack this record");
+    site.chrom = bcf_seqname_safe(h.hdr, h.rec);
+    site.pos = std::to_string(h.rec->pos + 1);
+    site.id = h.rec->d.id ? h.rec->d.id : ".";
+    site.ref = h.rec->n_allele > 0 ? h.rec->d.allele[0] : "";
+    site.alt.clear();
+    for (int k = 1; k < h.rec->n_allele; ++k) {
+      if (std::strcmp(h.rec->d.allele[k], ".") == 0) continue;
+      if (!site.alt.empty()) site.alt.push_back(',');
+      site.alt += h.rec->d.allele[k];
+    }
+    if (site.alt.empty()) site.alt = ".";
+    std::fill(mask.begin(), mask.end(), 0);
+    pick(site, samples, mask);
+    long masked = 0;  // calls that named alleles
+    for (std::size_t j = 0; j < samples.size(); ++j) {
+      if (!mask[j]) continue;
+      for (int i = 0; i < h.rec->n_fmt; ++i) {
+        const bool gt = h.rec->d.fmt[i].id == gt_id;
+        if (gt) masked += has_call(h.rec->d.fmt[i], j);
+        mask_call(h.rec->d.fmt[i], gt, j);
+      }
+    }
+    if (masked) {
+      ++n.masked_sites;
+      n.masked_calls += masked;
+    }
+    h.s.l = 0;
+    if (vcf_format(h.hdr, h.rec, &h.s) != 0) fail(where + ": htslib cannot write this record");
+    put(h.s.s, h.s.l);
+  }
+  if (got < -1) fail(in + ": record " + std::to_string(n.sites + 1) + ": htslib cannot read this record");
+  if (gz) z.finish();
+  return n;
+}
+
+}  // namespace gx

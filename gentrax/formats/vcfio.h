@@ -81,3 +81,25 @@ class bgzf_text {
 };
 
 }  // namespace gx
+
+namespace gx {
+
+// One site of a VCF being copied, as the name table of an import writes it.
+struct vcf_site {
+  std::string chrom, pos, id, ref, alt;  // alt: the ALT alleles joined by commas, "." for none
+};
+
+struct vcf_copy_counts {
+  long sites = 0, masked_sites = 0, masked_calls = 0;  // calls that named alleles, and their sites
+};
+
+// Copies a VCF, VCF.gz or BCF (`in`) as VCF text into `out` (BGZF blocks when `gz`), through
+// htslib: its header and records as htslib writes them, except that for each record
+// pick(site, samples, mask) may set mask[j] (all 0 on the call) for the samples whose calls
+// become missing: GT missing with its ploidy and phase kept, every other FORMAT field of the
+// call missing too. A record htslib cannot read fails with its number.
+vcf_copy_counts copy_vcf_masked(
+    const std::string &in, unsigned threads, output_file &out, bool gz,
+    const std::function<void(const vcf_site &, const std::vector<std::string> &, std::vector<char> &)> &pick);
+
+}  // namespace gx

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "gentrax/base/error.h"
 #include "gentrax/formats/importer.h"
@@ -359,4 +360,84 @@ TEST(GentraxImport, ScanOnThreadsGivesTheRecordsOfNextInFileOrder) {
   }
   fs::remove(p);
   fs::remove(z);
+}
+
+TEST(GentraxImport, MaskedCopyOfAVcfReadsBackWithOnlyThePickedCallsMissing) {
+  const std::string in = (fixtures / "tpl.vcf").string();
+  fs::path p = temp("masked.vcf.gz");
+  long picked = 0, site = 0;
+  auto pick = [&](const gx::vcf_site &s, const std::vector<std::string> &samples, std::vector<char> &mask) {
+    EXPECT_EQ(s.ref, "A");
+    ++site;
+    for (std::size_t j = 2; j < samples.size(); ++j) mask[j] = (site + long(j)) % 3 == 0;
+  };
+  {
+    gx::output_file out(p.string());
+    gx::vcf_copy_counts n = gx::copy_vcf_masked(in, 2, out, true, pick);
+    out.commit();
+    EXPECT_EQ(n.sites, 12);
+    EXPECT_GT(n.masked_calls, 10);
+  }
+  gx::vcf_reader a(in, 1), b(p.string(), 3);
+  EXPECT_EQ(a.header_lines(), b.header_lines());
+  gx::vcf_record x, y;
+  site = 0;
+  while (a.next(x, true, true)) {
+    ASSERT_TRUE(b.next(y, true, true));
+    ++site;
+    EXPECT_EQ(std::tie(x.chrom, x.pos, x.id, x.ref, x.alt), std::tie(y.chrom, y.pos, y.id, y.ref, y.alt));
+    for (std::size_t j = 0; j < a.samples().size(); ++j) {
+      const bool masked = j >= 2 && (site + long(j)) % 3 == 0;
+      picked += masked;
+      if (masked) {
+        EXPECT_EQ(y.allele[2 * j], gx::allele_missing);
+        EXPECT_EQ(y.allele[2 * j + 1], x.allele[2 * j + 1] == gx::allele_none ? gx::allele_none : gx::allele_missing);
+        EXPECT_EQ(y.gq[j], gx::value_absent);
+        EXPECT_EQ(y.dp[j], gx::value_absent);
+      } else {
+        EXPECT_EQ(std::tie(x.allele[2 * j], x.allele[2 * j + 1], x.gq[j], x.dp[j]),
+                  std::tie(y.allele[2 * j], y.allele[2 * j + 1], y.gq[j], y.dp[j]));
+      }
+    }
+  }
+  EXPECT_FALSE(b.next(y, true, true));
+  EXPECT_GT(picked, 20);
+  // the fields this reader does not read (QUAL, FILTER, INFO, PL, FT, phase), in a plain copy:
+  // every column as it was but for the masked calls, which hold "." in every field
+  fs::path q = temp("masked.vcf");
+  site = 0;
+  {
+    gx::output_file out(q.string());
+    gx::copy_vcf_masked(in, 1, out, false, pick);
+    out.commit();
+  }
+  std::istringstream before(slurp(fixtures / "tpl.vcf")), after(slurp(q));
+  std::string l1, l2;
+  site = 0;
+  while (std::getline(before, l1)) {
+    ASSERT_TRUE(std::getline(after, l2));
+    if (l1[0] == '#') {
+      EXPECT_EQ(l1, l2);
+      continue;
+    }
+    ++site;
+    std::vector<std::string> c1, c2;
+    std::istringstream s1(l1), s2(l2);
+    for (std::string f; std::getline(s1, f, '\t');) c1.push_back(f);
+    for (std::string f; std::getline(s2, f, '\t');) c2.push_back(f);
+    ASSERT_EQ(c1.size(), c2.size());
+    for (std::size_t k = 0; k < c1.size(); ++k) {
+      const long j = long(k) - 9;
+      if (j >= 2 && (site + j) % 3 == 0) {
+        std::string want = c1[k].substr(0, 3);
+        want[0] = want[2] = '.';
+        EXPECT_EQ(c2[k], want + ":.:.:.:.") << l1;
+      } else {
+        EXPECT_EQ(c2[k], c1[k]) << l1;
+      }
+    }
+  }
+  EXPECT_FALSE(std::getline(after, l2));
+  fs::remove(q);
+  fs::remove(p);
 }
