@@ -16,6 +16,7 @@
 #include "gentrax/formats/sitecode.h"
 #include "gentrax/base/text.h"
 #include "gentrax/formats/vcfio.h"
+#include "gentrax/formats/vcfregion.h"
 
 namespace gx {
 
@@ -59,6 +60,7 @@ void add_id_lines(cross &c, const std::vector<std::string> &ids) {
 
 struct vcf_options {
   std::string input, out, pop_text, parents, f1, name;
+  std::string regions, regions_file, targets, targets_file, samples, samples_file;
   int min_gq = 0, min_dp = 0;
   double max_missing = 1;
   unsigned threads = 1;
@@ -92,6 +94,7 @@ struct call_table {
 
 // A site as the threads coded it: why it was skipped, or what the store takes.
 struct coded_site {
+  bool outside = false;  // not among the targets: as if the file did not hold it
   skip_reason skip = skip_reason::none;
   long line = 0, low_gq = 0, low_dp = 0, misfit = 0;
   std::string seg, chrom, id, pos, rest;
@@ -193,11 +196,28 @@ int import_vcf(const vcf_options &o) {
   std::vector<bool> excluded(in.samples().size(), false);
   excluded[p1] = excluded[p2] = true;
   if (!o.f1.empty()) excluded[sample_index(in, o.f1, "the F1 sample")] = true;
+  if (!o.samples.empty() || !o.samples_file.empty()) {
+    // the individuals: the samples named (or all but those), the parents and the F1 apart
+    sample_list chosen = !o.samples.empty() ? parse_samples(o.samples)
+                                            : read_samples(o.samples_file[0] == '^' ? o.samples_file.substr(1) : o.samples_file,
+                                                           o.samples_file[0] == '^');
+    std::vector<bool> named(in.samples().size(), false);
+    for (const std::string &name : chosen.names) named[sample_index(in, name, "sample")] = true;
+    for (std::size_t j = 0; j < named.size(); ++j)
+      if (named[j] == chosen.exclude) excluded[j] = true;
+  }
   std::vector<std::size_t> offspring;
   std::vector<std::string> ids;
   for (std::size_t j = 0; j < excluded.size(); ++j)
     if (!excluded[j]) offspring.push_back(j), ids.push_back(in.samples()[j]);
   if (offspring.empty()) fail(o.input, 0, "no sample besides the parents");
+  if (!o.regions.empty() || !o.regions_file.empty())
+    in.set_regions(!o.regions.empty() ? parse_regions(o.regions, false) : read_regions(o.regions_file, false));
+  region_list targets;
+  if (!o.targets.empty()) targets = parse_regions(o.targets, true);
+  if (!o.targets_file.empty())
+    targets = read_regions(o.targets_file[0] == '^' ? o.targets_file.substr(1) : o.targets_file, o.targets_file[0] == '^');
+  const bool targeted = !targets.empty() || targets.exclude;
 
   const std::string prefix = o.out.empty() ? strip_extension(o.input, {".vcf.gz", ".vcf.bgz", ".vcf", ".bcf"}) : o.out;
   if (prefix == "-") throw usage_error("a VCF from standard input needs -o OUT");
@@ -216,6 +236,8 @@ int import_vcf(const vcf_options &o) {
     if (used[t] == sites[t].size()) sites[t].emplace_back();
     coded_site &cs = sites[t][used[t]++];
     cs.line = r.line;
+    cs.outside = targeted && !targets.selects(r.chrom, r.pos);
+    if (cs.outside) return;
     long ignored = 0;  // the counts of the summary are those of the individuals
     site_coding s = r.alt.empty() ? site_coding{}
                                   : code_site(c.type, r.nallele(), filtered_call(r, p1, o, ignored, ignored),
@@ -259,6 +281,7 @@ int import_vcf(const vcf_options &o) {
     std::string dup;
     for (std::size_t i = 0; i < used[t]; ++i) {
       const coded_site &cs = sites[t][i];
+      if (cs.outside) continue;
       ++n.sites;
       if (cs.skip != skip_reason::none) {
         ++n.skipped[cs.skip];
@@ -321,6 +344,21 @@ int run_vcf(int argc, char **argv) {
   app.add_option("--min-dp", o.min_dp, "calls with a lower read depth (DP) become missing")->check(CLI::NonNegativeNumber);
   app.add_option("--max-missing", o.max_missing, "skip sites where a larger share of the individuals is missing (0 to 1)")
       ->check(CLI::Range(0.0, 1.0));
+  app.add_option("-r,--regions", o.regions,
+                 "only the sites overlapping these regions, read through the file's index: CHROM, CHROM:POS, "
+                 "CHROM:BEG-END, CHROM:BEG-, joined by commas");
+  app.add_option("-R,--regions-file", o.regions_file,
+                 "the regions from a file: CHROM[<tab>BEG[<tab>END]] a line, 1-based (a .bed file: BED's spans)");
+  app.add_option("-t,--targets", o.targets,
+                 "only the sites whose POS is in these regions, read without an index; \"^\" first: all but those");
+  app.add_option("-T,--targets-file", o.targets_file, "the targets from a file, as for --regions-file (\"^FILE\": all but those)");
+  app.add_option("-s,--samples", o.samples,
+                 "the individuals: these samples (comma-separated; \"^\" first: all but these); the parents and "
+                 "the F1 sample are read whatever it says");
+  app.add_option("-S,--samples-file", o.samples_file, "the individuals from a file, one sample a line (\"^FILE\": all but those)");
+  app.get_option("--regions")->excludes("--regions-file");
+  app.get_option("--targets")->excludes("--targets-file");
+  app.get_option("--samples")->excludes("--samples-file");
   add_threads_option(app, o.threads);
   if (!parse_command_line(app, argc, argv)) return 0;
   return import_vcf(o);

@@ -10,6 +10,7 @@
 #include <htslib/hts.h>
 #include <htslib/hts_log.h>
 #include <htslib/kstring.h>
+#include <htslib/tbx.h>
 #include <htslib/vcf.h>
 
 #include <algorithm>
@@ -25,6 +26,8 @@ namespace gx {
 namespace {
 
 constexpr char bom[] = "\xEF\xBB\xBF";
+
+std::string corrupt_text() { return "the compressed data cannot be read (a BGZF block is corrupt)"; }
 
 // A growing byte buffer that, unlike a string, does not clear what it is about to be read into.
 struct bytes {
@@ -349,7 +352,20 @@ struct vcf_reader::impl {
   std::size_t one_pos = 0;
   long one_line = 0;  // the line of one.text[one_pos]
   bcf_parser bp;
+  // --regions: the index, the spans still to read and the iterator over the current one
+  bool regions = false;
+  tbx_t *tbx = nullptr;
+  hts_idx_t *idx = nullptr;
+  std::vector<std::pair<std::string, std::pair<long, long>>> spans;
+  std::size_t span = 0;
+  hts_itr_t *itr = nullptr;
+  long done_to = 0;  // the end of the span read before on the same chromosome (0: none)
+  kstring_t ks = {0, 0, nullptr};
   ~impl() {
+    std::free(ks.s);
+    if (itr) hts_itr_destroy(itr);
+    if (tbx) tbx_destroy(tbx);
+    if (idx) hts_idx_destroy(idx);
     if (hdr) bcf_hdr_destroy(hdr);
     if (fp) hts_close(fp);
     if (bg) bgzf_close(bg);
@@ -477,7 +493,75 @@ vcf_reader::vcf_reader(const std::string &path, unsigned threads) : p_(new impl)
 
 vcf_reader::~vcf_reader() = default;
 
+void vcf_reader::set_regions(const region_list &r) {
+  impl &p = *p_;
+  const std::string hint = p.text ? " (make one with: tabix -p vcf " + path_ + ")" : " (make one with: bcftools index " + path_ + ")";
+  if (path_ == "-") throw usage_error("--regions needs an indexed file, not standard input (--targets reads all)");
+  if (p.text) {
+    if (!p.bg->is_compressed || p.bg->is_gzip)
+      fail(path_, 0, "--regions needs a bgzipped file with an index; --targets reads the file without one");
+    p.tbx = tbx_index_load3(path_.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
+    if (!p.tbx) fail(path_, 0, "has no index (.tbi or .csi) for --regions" + hint);
+  } else {
+    p.idx = bcf_index_load3(path_.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
+    if (!p.idx) fail(path_, 0, "has no index (.csi) for --regions" + hint);
+  }
+  p.regions = true;
+  for (const std::string &chrom : r.chroms)
+    for (const auto &s : r.spans.at(chrom)) p.spans.push_back({chrom, s});
+}
+
+// The next record of the regions into r; false at their end.
+bool vcf_reader::next_in_regions(vcf_record &r, bool want_gq, bool want_dp) {
+  impl &p = *p_;
+  const std::string &path = path_;
+  const std::vector<std::string> &samples = samples_;
+  const line_context cx{&samples, want_gq, want_dp};
+  std::string err;
+  for (;;) {
+    if (!p.itr) {
+      if (p.span == p.spans.size()) return false;
+      const auto &s = p.spans[p.span];
+      if (p.span == 0 || p.spans[p.span - 1].first != s.first) p.done_to = 0;
+      const int tid = p.text ? tbx_name2id(p.tbx, s.first.c_str()) : bcf_hdr_name2id(p.hdr, s.first.c_str());
+      const hts_pos_t end = s.second.second >= region_open_end ? HTS_POS_MAX : hts_pos_t(s.second.second);
+      if (tid >= 0)
+        p.itr = p.text ? tbx_itr_queryi(p.tbx, tid, s.second.first - 1, end)
+                       : bcf_itr_queryi(p.idx, tid, s.second.first - 1, end);
+      if (!p.itr) {  // a chromosome the file does not hold
+        ++p.span;
+        continue;
+      }
+    }
+    int got = p.text ? hts_itr_next(p.bg, p.itr, &p.ks, p.tbx) : bcf_itr_next(p.fp, p.itr, p.bp.rec);
+    if (got < -1) fail(path + ": record " + std::to_string(p.lineno + 1) + " of the regions: " + corrupt_text());
+    if (got == -1) {
+      hts_itr_destroy(p.itr);
+      p.itr = nullptr;
+      p.done_to = p.spans[p.span].second.second;
+      ++p.span;
+      continue;
+    }
+    p.last = ++p.lineno;
+    const std::string where = path + ": record " + std::to_string(p.last) + " of the regions";
+    if (p.text) {
+      std::size_t n = p.ks.l;
+      if (n && p.ks.s[n - 1] == '\r') --n;
+      if (!parse_text_record(p.ks.s, n, cx, r, err)) fail(where + ": " + err);
+    } else {
+      extract(p.hdr, p.bp, where, samples, want_gq, want_dp, r);
+    }
+    r.line = p.last;
+    if (p.done_to && r.pos <= p.done_to) {  // read with the span before
+      --p.lineno;
+      continue;
+    }
+    return true;
+  }
+}
+
 std::string vcf_reader::where(long line) const {
+  if (p_->regions) return path_ + ": record " + std::to_string(line) + " of the regions";
   if (p_->text) return path_ + ":" + std::to_string(line);
   return path_ + ": record " + std::to_string(line);
 }
@@ -486,7 +570,6 @@ std::string vcf_reader::where() const { return where(p_->last); }
 
 namespace {
 
-std::string corrupt_text() { return "the compressed data cannot be read (a BGZF block is corrupt)"; }
 
 // The end of the line that starts at p (the line end itself), at most e.
 inline const char *line_end(const char *p, const char *e) {
@@ -504,6 +587,7 @@ inline std::size_t record_length(const char *p, const char *nl) {
 
 bool vcf_reader::next(vcf_record &r, bool want_gq, bool want_dp) {
   impl &p = *p_;
+  if (p.regions) return next_in_regions(r, want_gq, want_dp);
   if (!p.text) {
     int got = bcf_read(p.fp, p.hdr, p.bp.rec);
     if (got == -1) return false;
@@ -540,8 +624,8 @@ void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
                       const std::function<void(unsigned, long)> &take) {
   impl &p = *p_;
   vcf_record r;
-  if (!p.text) {
-    // BCF: one thread, in batches so that take() runs as for text
+  if (!p.text || p.regions) {
+    // BCF, or the records of regions: one thread, in batches so that take() runs as for text
     for (bool more = true; more;) {
       const long first = p.lineno + 1;
       std::exception_ptr failure;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gentrax/base/io.h"
+#include "gentrax/formats/vcfregion.h"
 
 namespace gx {
 
@@ -54,6 +55,11 @@ class vcf_reader {
   // first exception in file order is carried out the same way.
   void scan(bool want_gq, bool want_dp, unsigned threads, const std::function<void(unsigned, vcf_record &)> &work,
             const std::function<void(unsigned, long)> &take);
+  // From here on only the records that overlap these regions, read through the file's index
+  // (x.vcf.gz.tbi or .csi, x.bcf.csi): chromosome by chromosome in the order named, each in file
+  // order, a record that overlaps two regions once. Lines are then not counted: r.line and
+  // where() count the records read. An input without an index fails with its name.
+  void set_regions(const region_list &r);
   // For messages about the record read last: "in.vcf:12" (VCF) or "in.bcf: record 12" (BCF);
   // the second form for a given line (or record number).
   std::string where() const;
@@ -61,6 +67,7 @@ class vcf_reader {
   const std::string &name() const { return path_; }
 
  private:
+  bool next_in_regions(vcf_record &r, bool want_gq, bool want_dp);
   struct impl;
   std::unique_ptr<impl> p_;
   std::string path_;

@@ -16,6 +16,7 @@
 #include "gentrax/formats/rqtlfile.h"
 #include "gentrax/formats/sitecode.h"
 #include "gentrax/formats/vcfio.h"
+#include "gentrax/formats/vcfregion.h"
 
 namespace fs = std::filesystem;
 
@@ -439,5 +440,33 @@ TEST(GentraxImport, MaskedCopyOfAVcfReadsBackWithOnlyThePickedCallsMissing) {
   }
   EXPECT_FALSE(std::getline(after, l2));
   fs::remove(q);
+  fs::remove(p);
+}
+
+TEST(GentraxImport, RegionsAndTargetsAsBcftoolsSpellsThem) {
+  gx::region_list r = gx::parse_regions("chr1:100-200,chr2,chr1:150-300,chr3:7,chr4:50-", true);
+  EXPECT_EQ(r.chroms, (std::vector<std::string>{"chr1", "chr2", "chr3", "chr4"}));
+  EXPECT_EQ(r.spans["chr1"], (std::vector<std::pair<long, long>>{{100, 300}}));  // merged
+  const struct {
+    const char *chrom;
+    long pos;
+    bool in;
+  } cases[] = {{"chr1", 99, false}, {"chr1", 100, true}, {"chr1", 300, true}, {"chr1", 301, false},
+               {"chr2", 1, true},   {"chr2", 1L << 40, true}, {"chr3", 7, true}, {"chr3", 8, false},
+               {"chr4", 49, false}, {"chr4", 1L << 40, true}, {"chr5", 100, false}};
+  gx::region_list x = gx::parse_regions("^chr1:100-200,chr2,chr1:150-300,chr3:7,chr4:50-", true);
+  for (const auto &k : cases) {
+    EXPECT_EQ(r.selects(k.chrom, k.pos), k.in) << k.chrom << ":" << k.pos;
+    EXPECT_EQ(x.selects(k.chrom, k.pos), !k.in) << "^" << k.chrom << ":" << k.pos;
+  }
+  for (const char *bad : {"chr1:0", "chr1:5-4", "chr1:x-9", ":5", "chr1:1,,chr2"})
+    EXPECT_THROW(gx::parse_regions(bad, true), gx::usage_error) << bad;
+  EXPECT_THROW(gx::parse_regions("^chr1", false), gx::usage_error);
+  // a BED file holds 0-based starts and ends not included
+  fs::path p = temp("r.bed");
+  std::ofstream(p) << "# spans\nchr1\t99\t200\nchr2\t0\t1\n";
+  gx::region_list b = gx::read_regions(p.string(), false);
+  EXPECT_EQ(b.spans["chr1"], (std::vector<std::pair<long, long>>{{100, 200}}));
+  EXPECT_EQ(b.spans["chr2"], (std::vector<std::pair<long, long>>{{1, 1}}));
   fs::remove(p);
 }
