@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gentrax/cmd_check.h"
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/base/error.h"
@@ -272,19 +273,14 @@ class stdin_copy {
 
 }  // namespace
 
-int cmd_check(int argc, char **argv) {
-  CLI::App app{"Tells what smooth would make of a locus file; exit status 0 only when the file is sound",
-               "gentrax check"};
-  describe_command(app, "gentrax check cross.loc");
-  std::string in;
-  app.add_option("IN.loc", in, "locus genotype file as gxdma writes it, or a .LOC as smooth reads it (- for standard input)")
-      ->required();
-  if (!parse_command_line(app, argc, argv)) return 0;
-
+int run_check(const check_options &o) {
+  const std::string &in = o.input;
   std::unique_ptr<stdin_copy> copy;
   if (in == "-") copy = std::make_unique<stdin_copy>();
   const std::string path = copy ? copy->path() : in;
-  const std::string name = copy ? "(standard input)" : in;
+  const std::string name = input_name(in);
+  progress_scope shown;
+  progress("reading " + name);
   cross c;
   try {
     c = read_loc(path);
@@ -293,13 +289,28 @@ int cmd_check(int argc, char **argv) {
     std::string m = e.what();
     fail(name + m.substr(path.size()));
   }
+  progress("checking " + name);
   checker k(c, name);
   k.count();
   k.header(scan_header(path));
   k.groups();
   k.codes();
-  k.report(stdout);
+  progress_done();
+  if (!o.quiet) k.report(stdout);
   return k.sound() ? 0 : 1;
+}
+
+int cmd_check(int argc, char **argv) {
+  CLI::App app{"Tells what smooth would make of a locus file; exit status 0 only when the file is sound",
+               "gentrax check"};
+  describe_command(app, "gentrax check cross.loc");
+  check_options o;
+  app.add_option("IN.loc", o.input, "locus genotype file as gxdma writes it, or a .LOC as smooth reads it (- for standard input)")
+      ->required();
+  add_threads_option(app, o.threads);
+  app.add_flag("-q,--quiet", o.quiet, "no report: the exit status alone tells whether the file is sound");
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_check(o);
 }
 
 }  // namespace gx

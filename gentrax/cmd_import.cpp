@@ -17,6 +17,7 @@
 #include "gentrax/base/text.h"
 #include "gentrax/formats/vcfio.h"
 #include "gentrax/formats/vcfregion.h"
+#include "gentrax/formats/xchrom.h"
 
 namespace gx {
 
@@ -56,6 +57,17 @@ void add_id_lines(cross &c, const std::vector<std::string> &ids) {
   c.top.emplace_back();
 }
 
+// The sexes for the X chromosome, after the IDs, with a line on how X is coded.
+void add_sex_lines(cross &c, const std::vector<std::uint8_t> &sexes) {
+  c.top.pop_back();  // the empty line after the IDs comes after the sexes
+  c.top.push_back(x_coding_line(c.type));
+  c.sex_begin = c.top.size();
+  for (std::size_t j = 0; j < sexes.size(); ++j) c.top.push_back(sex_line(j + 1, sexes[j], c.type == pop::F2));
+  c.sex_end = c.top.size();
+  c.sexes = c.sexes_read = sexes;
+  c.top.emplace_back();
+}
+
 // ---------------------------------------------------------------- VCF
 
 struct vcf_options {
@@ -64,6 +76,7 @@ struct vcf_options {
   int min_gq = 0, min_dp = 0;
   double max_missing = 1;
   unsigned threads = 1;
+  bool quiet = false;
 };
 
 // The code of every call at one site, by its two alleles (missing and none included), made once
@@ -225,6 +238,7 @@ int import_vcf(const vcf_options &o) {
   import_store b(offspring.size(), [&in](long line) { return in.where(line); });
   vcf_counts n;
   const std::uint8_t miss = missing_code(c.type == pop::CP);
+  progress_scope shown;
   const unsigned nt = std::max(1u, o.threads);
   std::vector<std::vector<coded_site>> sites(2 * nt);  // per piece, its sites
   std::vector<std::size_t> used(2 * nt, 0);
@@ -282,7 +296,7 @@ int import_vcf(const vcf_options &o) {
     for (std::size_t i = 0; i < used[t]; ++i) {
       const coded_site &cs = sites[t][i];
       if (cs.outside) continue;
-      ++n.sites;
+      if (++n.sites % 65536 == 0) progress("reading " + input_name(o.input) + ": " + std::to_string(n.sites) + " sites");
       if (cs.skip != skip_reason::none) {
         ++n.skipped[cs.skip];
         continue;
@@ -291,7 +305,7 @@ int import_vcf(const vcf_options &o) {
       b.add(cs.id, cs.chrom, cs.pos, cs.rest, cs.position, cs.seg, row, first + cs.line, dup);
       row += offspring.size();
       if (!dup.empty() && ++n.duplicates <= 10)
-        std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where(first + cs.line).c_str(), dup.c_str());
+        progress_done(), std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where(first + cs.line).c_str(), dup.c_str());
     }
     used[t] = 0;
     rows[t].clear();
@@ -309,6 +323,7 @@ int import_vcf(const vcf_options &o) {
   const std::vector<std::string> map_comments{"; map of " + base_name(files.dat) +
                                                ": one linkage group per chromosome of " + base_name(o.input) +
                                                ", positions in Mb (base pairs / 1,000,000)"};
+  progress("writing " + files.dat);
   {
     output_file dat(files.dat), map(files.map), names(files.names);
     b.write(dat, map, names, c, map_comments, nt);
@@ -317,13 +332,13 @@ int import_vcf(const vcf_options &o) {
     names.commit();
   }
 
-  std::printf("%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", base_name(o.input).c_str(), n.sites,
+  say(o.quiet, stdout, "%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", input_base_name(o.input).c_str(), n.sites,
               offspring.size(), parents[0].c_str(), parents[1].c_str(), o.f1.empty() ? "" : ", F1 ",
               o.f1.c_str());
-  std::printf("%zu loci written to %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(), files.names.c_str());
-  if (total_skipped(n)) std::printf("%ld sites skipped: %s\n", total_skipped(n), skip_summary(n).c_str());
+  say(o.quiet, stdout, "%zu loci written to %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(), files.names.c_str());
+  if (total_skipped(n)) say(o.quiet, stdout, "%ld sites skipped: %s\n", total_skipped(n), skip_summary(n).c_str());
   if (n.low_gq || n.low_dp || n.misfit)
-    std::printf("calls written as missing: %ld below --min-gq, %ld below --min-dp, %ld the parents cannot give\n",
+    say(o.quiet, stdout, "calls written as missing: %ld below --min-gq, %ld below --min-dp, %ld the parents cannot give\n",
                 n.low_gq, n.low_dp, n.misfit);
   return 0;
 }
@@ -338,7 +353,7 @@ int run_vcf(int argc, char **argv) {
   app.add_option("--pop", o.pop_text, "population type: F2, BC1, RI<n>, IM<n>, DH, DH1, DH2, HAP, HAP1, CP")->required();
   app.add_option("--parents", o.parents, "the two parent samples P1,P2 (BC1: P1 is the recurrent one)")->required();
   app.add_option("--f1", o.f1, "an F1 sample, left out of the individuals");
-  app.add_option("-o,--out", o.out, "output prefix (default: the input without .vcf.gz, .vcf or .bcf)");
+  add_output_option(app, o.out, "output prefix (default: the input without .vcf.gz, .vcf or .bcf)");
   app.add_option("--name", o.name, "name of the population (default: the output's base name)");
   app.add_option("--min-gq", o.min_gq, "calls with a lower genotype quality (GQ) become missing")->check(CLI::NonNegativeNumber);
   app.add_option("--min-dp", o.min_dp, "calls with a lower read depth (DP) become missing")->check(CLI::NonNegativeNumber);
@@ -360,6 +375,7 @@ int run_vcf(int argc, char **argv) {
   app.get_option("--targets")->excludes("--targets-file");
   app.get_option("--samples")->excludes("--samples-file");
   add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return import_vcf(o);
 }
@@ -368,6 +384,8 @@ int run_vcf(int argc, char **argv) {
 
 struct rqtl_options {
   std::string input, out, pop_text, format, genotypes = "A,H,B,D,C", name;
+  unsigned threads = 1;  // accepted like every command's -j; the table is read on one
+  bool quiet = false;
 };
 
 int import_rqtl(const rqtl_options &o) {
@@ -376,17 +394,22 @@ int import_rqtl(const rqtl_options &o) {
   if (c.type == pop::CP) throw usage_error("R/qtl files hold no CP family (--pop CP)");
   std::vector<std::string> codes = split(o.genotypes, ',');
   if (codes.size() != 5) throw usage_error("--genotypes takes five codes: AA,AB,BB,not BB,not AA (default A,H,B,D,C)");
-  std::string format = o.format;
-  if (format.empty()) format = o.input.size() > 5 && o.input.compare(o.input.size() - 5, 5, ".csvr") == 0 ? "csvr" : "csv";
-  rqtl_table t = read_rqtl(o.input, format == "csvr", codes);
-  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".csvr", ".csv"}) : o.out;
+  rqtl_table t = read_rqtl(o.input, o.format.empty() ? rqtl_form::detect : o.format == "csvr" ? rqtl_form::csvr : rqtl_form::csv,
+                           codes);
+  x_import x = code_x(t, c.type);
+  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".csvr.gz", ".csv.gz", ".csvr", ".csv"}) : o.out;
   if (prefix == "-") throw usage_error("an R/qtl file from standard input needs -o OUT");
   outputs files(prefix);
   const std::size_t nind = t.ids.size();
   import_builder b(nind);
   long renamed = 0;
+  long left_out = 0;
   for (std::size_t m = 0; m < t.markers.size(); ++m) {
     const rqtl_marker &mk = t.markers[m];
+    if (x.left_out && is_x_name(mk.chrom)) {
+      ++left_out;
+      continue;
+    }
     double pos = mk.pos.empty() ? double(b.size()) : std::strtod(mk.pos.c_str(), nullptr);
     name_row info{"", mk.chrom, mk.pos.empty() ? "." : mk.pos, mk.name, ".", ".", "."};
     std::string dup;
@@ -402,6 +425,7 @@ int import_rqtl(const rqtl_options &o) {
   c.top.push_back(names_line(base_name(files.names)));
   c.top.push_back(phenotypes_line(base_name(pheno)));
   add_id_lines(c, t.ids);
+  if (x.any && !x.left_out) add_sex_lines(c, x.sexes);
   genetic_map m;
   m.comments.push_back("; map of " + base_name(files.dat) + ": the chromosomes and positions of " + base_name(o.input));
   std::vector<name_row> rows;
@@ -417,11 +441,15 @@ int import_rqtl(const rqtl_options &o) {
     names.commit();
     ph.commit();
   }
-  std::printf("%s: %zu markers, %zu individuals, %zu phenotype column%s\n", base_name(o.input).c_str(),
+  say(o.quiet, stdout, "%s: %zu markers, %zu individuals, %zu phenotype column%s\n", input_base_name(o.input).c_str(),
               t.markers.size(), nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s");
-  std::printf("%zu loci written to %s, %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(),
+  say(o.quiet, stdout, "%zu loci written to %s, %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(),
               files.names.c_str(), pheno.c_str());
-  if (renamed) std::printf("%ld marker names longer than 20 characters or unfit for a locus file renamed (see %s)\n", renamed, files.names.c_str());
+  for (const std::string &note : x.notes) say(o.quiet, stdout, "chromosome X: %s\n", note.c_str());
+  if (left_out)
+    say(o.quiet, stdout, "chromosome X left out, as read.cross leaves it: the genotypes of its %ld marker%s fit no sex "
+        "(give the phenotypes \"sex\" and, for an F2, \"pgm\")\n", left_out, left_out == 1 ? "" : "s");
+  if (renamed) say(o.quiet, stdout, "%ld marker names longer than 20 characters or unfit for a locus file renamed (see %s)\n", renamed, files.names.c_str());
   return 0;
 }
 
@@ -433,10 +461,12 @@ int run_rqtl(int argc, char **argv) {
   rqtl_options o;
   app.add_option("input", o.input, "R/qtl csv or csvr file")->required();
   app.add_option("--pop", o.pop_text, "population type: F2, BC1, RI<n>, IM<n>, DH, DH1, DH2, HAP, HAP1")->required();
-  app.add_option("--format", o.format, "csv or csvr (default: by the file's ending)")->check(CLI::IsMember({"csv", "csvr"}));
+  app.add_option("--format", o.format, "csv or csvr (default: told by the first two rows)")->check(CLI::IsMember({"csv", "csvr"}));
   app.add_option("--genotypes", o.genotypes, "the codes of AA, AB, BB, not BB, not AA (default A,H,B,D,C)");
-  app.add_option("-o,--out", o.out, "output prefix (default: the input without .csv or .csvr)");
+  add_output_option(app, o.out, "output prefix (default: the input without .csv or .csvr)");
   app.add_option("--name", o.name, "name of the population (default: the output's base name)");
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return import_rqtl(o);
 }

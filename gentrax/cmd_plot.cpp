@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gentrax/cmd_plot.h"
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/plot/draw.h"
@@ -20,15 +21,12 @@ namespace gx {
 
 namespace {
 
-struct picture_options {
-  std::string out, width = "1200", height;
-};
-
-void add_picture_options(CLI::App &app, picture_options &o, const char *default_height) {
-  o.height = default_height;
-  app.add_option("-o,--output", o.out, "the picture: a name ending in .png, .svg or .pdf")->required();
+void add_picture_options(CLI::App &app, picture_options &o) {
+  add_output_option(app, o.out, "the picture: a name ending in .png, .svg or .pdf")->required();
   app.add_option("--width", o.width, "width in pixels (1200) or inches (12.5in, at 96 pixels each); default 1200");
-  app.add_option("--height", o.height, std::string("height in pixels or inches; default ") + default_height);
+  app.add_option("--height", o.height, "height in pixels or inches; default " + o.height);
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
 }
 
 void write_picture(canvas &cv, const std::string &out) {
@@ -64,21 +62,53 @@ int plot_geno(int argc, char **argv) {
                "colour per genotype class, missing in grey and the points that cleaning removed in black",
                "gentrax plot geno"};
   describe_command(app, "gentrax plot geno cross.loc --removed removed.tsv -o cross.png");
-  std::string in, cleaned, removed, grp;
-  picture_options o;
-  unsigned threads = 1;
-  app.add_option("input", in, "locus genotype file (\"-\": standard input)")->required();
-  auto *oc = app.add_option("--cleaned", cleaned, "the cleaned locus file: points it no longer holds are shown removed");
-  auto *orm = app.add_option("--removed", removed, "removal table of gentrax clean --removed: its points are shown removed");
+  geno_plot_options o;
+  app.add_option("input", o.input, "locus genotype file (\"-\": standard input)")->required();
+  auto *oc = app.add_option("--cleaned", o.cleaned, "the cleaned locus file: points it no longer holds are shown removed");
+  auto *orm = app.add_option("--removed", o.removed, "removal table of gentrax clean --removed: its points are shown removed");
   oc->excludes(orm);
-  app.add_option("--group", grp, "only this linkage group (its name, its number, or \"unmapped\")");
-  add_picture_options(app, o, "700");
-  add_threads_option(app, threads);
+  app.add_option("--group", o.group, "only this linkage group (its name, its number, or \"unmapped\")");
+  add_picture_options(app, o.picture);
   if (!parse_command_line(app, argc, argv)) return 0;
-  image_format form = format_of(o.out);
-  int w = parse_size(o.width, "--width"), h = parse_size(o.height, "--height");
+  return run_plot_geno(o);
+}
 
-  cross c = read_loc(in);
+int plot_qc(int argc, char **argv) {
+  CLI::App app{"The quality of a locus file as a picture: per locus the missing share and the segregation "
+               "distortion, per individual the missing share and the crossovers, outliers named",
+               "gentrax plot qc"};
+  describe_command(app, "gentrax plot qc cross.loc -o qc.png");
+  qc_plot_options o;
+  app.add_option("input", o.input, "locus genotype file (\"-\": standard input)")->required();
+  add_picture_options(app, o.picture);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_plot_qc(o);
+}
+
+int plot_scores(int argc, char **argv) {
+  CLI::App app{"The distribution of the neighbourhood scores (score table of gentrax clean --scores, or "
+               "smooth's Results.txt) with the threshold and the points it removes",
+               "gentrax plot scores"};
+  describe_command(app, "gentrax plot scores scores.tsv -t 0.7 -o scores.png");
+  scores_plot_options o;
+  app.add_option("input", o.input, "score table (TSV with a header row \"group locus ...\") or Results.txt")->required();
+  app.add_option("-t,--threshold", o.threshold, "the threshold of cleaning: points scored below minus it are removed")
+      ->check(CLI::Range(0.0, 1.0));
+  add_picture_options(app, o.picture);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_plot_scores(o);
+}
+
+}  // namespace
+
+int run_plot_geno(const geno_plot_options &o) {
+  const picture_options &P = o.picture;
+  const std::string &in = o.input, &cleaned = o.cleaned, &removed = o.removed, &grp = o.group;
+  image_format form = format_of(P.out);
+  int w = parse_size(P.width, "--width"), h = parse_size(P.height, "--height");
+  progress_scope shown;
+  progress("reading " + input_name(in));
+  cross c = read_loc(in, P.threads);
   std::size_t marked = 0;
   if (!cleaned.empty()) {
     cross k = read_loc(cleaned);
@@ -94,67 +124,51 @@ int plot_geno(int argc, char **argv) {
     for (std::size_t l = first; l < first + count; ++l)
       for (std::size_t j = 0; j < c.nind; ++j) shown_removed += c.row(l)[j] == code_removed;
   }
-  std::string title = "genotypes of " + base_name(in);
+  std::string title = "genotypes of " + input_base_name(in);
   if (!grp.empty()) title += ", linkage group " + grp;
   std::string sub = fmt("%zu loci x %zu individuals, %s", count, c.nind, pop_text(c.type, c.generation).c_str());
   bool with_removed = !cleaned.empty() || !removed.empty();
   if (with_removed)
     sub += fmt("; %zu point%s removed by cleaning (%s)", shown_removed, shown_removed == 1 ? "" : "s",
                base_name(cleaned.empty() ? removed : cleaned).c_str());
+  progress("drawing " + input_name(P.out));
   canvas cv(form, w, h);
-  draw_geno(cv, c, first, count, title, sub, with_removed, threads);
-  write_picture(cv, o.out);
+  draw_geno(cv, c, first, count, title, sub, with_removed, P.threads);
+  write_picture(cv, P.out);
   return 0;
 }
 
-int plot_qc(int argc, char **argv) {
-  CLI::App app{"The quality of a locus file as a picture: per locus the missing share and the segregation "
-               "distortion, per individual the missing share and the crossovers, outliers named",
-               "gentrax plot qc"};
-  describe_command(app, "gentrax plot qc cross.loc -o qc.png");
-  std::string in;
-  picture_options o;
-  unsigned threads = 1;
-  app.add_option("input", in, "locus genotype file (\"-\": standard input)")->required();
-  add_picture_options(app, o, "900");
-  add_threads_option(app, threads);
-  if (!parse_command_line(app, argc, argv)) return 0;
-  image_format form = format_of(o.out);
-  int w = parse_size(o.width, "--width"), h = parse_size(o.height, "--height");
-  cross c = read_loc(in);
-  std::vector<locus_stats> ls = count_loci(c, threads);
-  std::vector<individual_stats> is = count_individuals(c, threads);
+int run_plot_qc(const qc_plot_options &o) {
+  const picture_options &P = o.picture;
+  const std::string &in = o.input;
+  image_format form = format_of(P.out);
+  int w = parse_size(P.width, "--width"), h = parse_size(P.height, "--height");
+  progress_scope shown;
+  progress("reading " + input_name(in));
+  cross c = read_loc(in, P.threads);
+  progress("counting");
+  std::vector<locus_stats> ls = count_loci(c, P.threads);
+  std::vector<individual_stats> is = count_individuals(c, P.threads);
+  progress("drawing " + input_name(P.out));
   canvas cv(form, w, h);
   draw_qc(cv, c, ls, is,
-          fmt("quality of %s: %zu loci x %zu individuals, %s", base_name(in).c_str(), c.nloc(), c.nind,
+          fmt("quality of %s: %zu loci x %zu individuals, %s", input_base_name(in).c_str(), c.nloc(), c.nind,
               pop_text(c.type, c.generation).c_str()));
-  write_picture(cv, o.out);
+  write_picture(cv, P.out);
   return 0;
 }
 
-int plot_scores(int argc, char **argv) {
-  CLI::App app{"The distribution of the neighbourhood scores (score table of gentrax clean --scores, or "
-               "smooth's Results.txt) with the threshold and the points it removes",
-               "gentrax plot scores"};
-  describe_command(app, "gentrax plot scores scores.tsv -t 0.7 -o scores.png");
-  std::string in;
-  double t = NAN;
-  picture_options o;
-  app.add_option("input", in, "score table (TSV with a header row \"group locus ...\") or Results.txt")->required();
-  app.add_option("-t,--threshold", t, "the threshold of cleaning: points scored below minus it are removed")
-      ->check(CLI::Range(0.0, 1.0));
-  add_picture_options(app, o, "600");
-  if (!parse_command_line(app, argc, argv)) return 0;
-  image_format form = format_of(o.out);
-  int w = parse_size(o.width, "--width"), h = parse_size(o.height, "--height");
+int run_plot_scores(const scores_plot_options &o) {
+  const picture_options &P = o.picture;
+  const std::string &in = o.input;
+  image_format form = format_of(P.out);
+  int w = parse_size(P.width, "--width"), h = parse_size(P.height, "--height");
   score_histogram hist = read_scores(in);
   canvas cv(form, w, h);
-  draw_scores(cv, hist, t, "neighbourhood scores of " + base_name(in));
-  write_picture(cv, o.out);
+  draw_scores(cv, hist, o.threshold, "neighbourhood scores of " + input_base_name(in));
+  write_picture(cv, P.out);
   return 0;
 }
-
-}  // namespace
 
 int cmd_plot(int argc, char **argv) {
   return run_form("plot", "Pictures of the genotypes, the quality and the scores (PNG, SVG or PDF by the output's name)",

@@ -353,7 +353,7 @@ struct vcf_reader::impl {
   long one_line = 0;  // the line of one.text[one_pos]
   bcf_parser bp;
   // --regions: the index, the spans still to read and the iterator over the current one
-  bool regions = false;
+  bool regions = false, stdin_ = false;
   tbx_t *tbx = nullptr;
   hts_idx_t *idx = nullptr;
   std::vector<std::pair<std::string, std::pair<long, long>>> spans;
@@ -413,30 +413,32 @@ void vcf_reader::impl::fill(text_batch &b, std::size_t want) {
   b.last = eof;
 }
 
-vcf_reader::vcf_reader(const std::string &path, unsigned threads) : p_(new impl), path_(path) {
+vcf_reader::vcf_reader(const std::string &path, unsigned threads)
+    : p_(new impl), path_(path == "-" ? "(standard input)" : path) {
+  p_->stdin_ = path == "-";
   hts_set_log_level(HTS_LOG_OFF);  // our own messages name the file and line
   hFILE *h = hopen(path == "-" ? "-" : path.c_str(), "r");
-  if (!h) fail(path, 0, "cannot open as VCF or BCF");
+  if (!h) fail(path_, 0, "cannot open as VCF or BCF");
   htsFormat f;
   if (hts_detect_format(h, &f) < 0) {
     hclose_abruptly(h);
-    fail(path, 0, "cannot open as VCF or BCF");
+    fail(path_, 0, "cannot open as VCF or BCF");
   }
   if (f.format == bcf) {
     p_->text = false;
-    p_->fp = hts_hopen(h, path.c_str(), "rb");
-    if (!p_->fp) fail(path, 0, "cannot open as VCF or BCF");
+    p_->fp = hts_hopen(h, path_.c_str(), "rb");
+    if (!p_->fp) fail(path_, 0, "cannot open as VCF or BCF");
     if (threads > 1) hts_set_threads(p_->fp, int(threads));
     p_->hdr = bcf_hdr_read(p_->fp);
-    if (!p_->hdr) fail(path, 0, "htslib cannot read the BCF header");
+    if (!p_->hdr) fail(path_, 0, "htslib cannot read the BCF header");
   } else {
     // text: VCF, or text that may be one once a byte-order mark is passed over
     if (f.format != vcf && f.format != text_format && f.format != empty_format) {
       hclose_abruptly(h);
-      fail(path, 0, "is no VCF or BCF file");
+      fail(path_, 0, "is no VCF or BCF file");
     }
     p_->bg = bgzf_hopen(h, "r");
-    if (!p_->bg) fail(path, 0, "cannot open as VCF or BCF");
+    if (!p_->bg) fail(path_, 0, "cannot open as VCF or BCF");
     if (threads > 1 && f.compression == bgzf) bgzf_mt(p_->bg, int(threads), 256);
     kstring_t line = {0, 0, nullptr}, head = {0, 0, nullptr};
     bool chrom = false;
@@ -469,12 +471,12 @@ vcf_reader::vcf_reader(const std::string &path, unsigned threads) : p_(new impl)
     }
     if (!problem.empty()) {
       std::free(head.s);
-      fail(path, problem == "is no VCF or BCF file" || problem == "is empty" ? 0 : p_->lineno, problem);
+      fail(path_, problem == "is no VCF or BCF file" || problem == "is empty" ? 0 : p_->lineno, problem);
     }
     p_->hdr = bcf_hdr_init("r");
     int bad = !p_->hdr || bcf_hdr_parse(p_->hdr, head.s) != 0;
     std::free(head.s);
-    if (bad) fail(path, p_->lineno, "htslib cannot parse the header");
+    if (bad) fail(path_, p_->lineno, "htslib cannot parse the header");
   }
   for (int i = 0; i < bcf_hdr_nsamples(p_->hdr); ++i) samples_.emplace_back(p_->hdr->samples[i]);
   if (!p_->text) {
@@ -496,7 +498,7 @@ vcf_reader::~vcf_reader() = default;
 void vcf_reader::set_regions(const region_list &r) {
   impl &p = *p_;
   const std::string hint = p.text ? " (make one with: tabix -p vcf " + path_ + ")" : " (make one with: bcftools index " + path_ + ")";
-  if (path_ == "-") throw usage_error("--regions needs an indexed file, not standard input (--targets reads all)");
+  if (p.stdin_) throw usage_error("--regions needs an indexed file, not standard input (--targets reads all)");
   if (p.text) {
     if (!p.bg->is_compressed || p.bg->is_gzip)
       fail(path_, 0, "--regions needs a bgzipped file with an index; --targets reads the file without one");
