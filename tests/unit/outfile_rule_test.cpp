@@ -4,6 +4,7 @@
 // outputs of one run (gentrax clean, import, split) is replaced all or none.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -190,6 +191,30 @@ TEST(output_rule, a_device_is_written_in_place_and_a_full_one_fails_the_run) {
     EXPECT_STREQ(to, "/dev/full") << c.program;
     EXPECT_EQ(f.entries(), all_files(c)) << c.program;
   }
+}
+
+TEST(output_rule, gxdma_finds_a_folder_closed_to_new_files_before_it_reads_the_data) {
+  folder f;
+  write_file(f / "x.dat", f2_dat(40, 60));
+  ASSERT_EQ(mkdir((f / "closed").c_str(), 0755), 0);
+  closed_folder closed(f / "closed");
+  if (!closed.ok) GTEST_SKIP() << "no folder can be closed to new files here";
+  finished r = run(f.path, "gxdma", {"x.dat", "o=closed/x", "o"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(r.out.rfind("|\n") + 2), "\nerror opening closed/x.loc\n") << "the data were read first";
+  // the dialogue asks again, and the answers given before stand
+  write_file(f.path + ".answers", "x.dat\n\n2\nclosed/x\n\n");
+  r = run(f.path, "gxdma", {}, [&f] {
+    int in = open((f.path + ".answers").c_str(), O_RDONLY);
+    dup2(in, 0);
+  });
+  unlink((f.path + ".answers").c_str());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Output file ? [x.loc] \tfile  closed/x.loc  not created\nOutput file ? [x.loc] \tdata output to: x.loc\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(read_file(f / "x.loc").find("; 1 removed individual:  2\n"), std::string::npos);
+  EXPECT_EQ(entries(f / "closed"), names{});
 }
 
 // A file size limit in the child, which also ignores the signal the limit sends.
