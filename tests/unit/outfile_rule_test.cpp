@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -83,6 +84,26 @@ std::string f2_dat(int nloc, int nind) {
     for (int i = 0; i < nind; ++i) {
       seed = seed * 1103515245u + 12345u;
       s += "ahb-"[(seed >> 16) & 3];
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+// A VCF of an F2 cross: the two parents and nind offspring at n sites of one chromosome.
+std::string f2_vcf(int n, int nind) {
+  std::string s = "##fileformat=VCFv4.2\n##contig=<ID=chr1,length=100000000>\n"
+                  "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+                  "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tP1\tP2";
+  for (int i = 1; i <= nind; ++i) s += "\tO" + std::to_string(i);
+  s += "\n";
+  unsigned seed = 13;
+  const char *calls[] = {"0/0", "0/1", "1/1", "0/1"};
+  for (int l = 1; l <= n; ++l) {
+    s += "chr1\t" + std::to_string(l * 1000) + "\tsite" + std::to_string(l) + "\tA\tC\t.\t.\t.\tGT\t0/0\t1/1";
+    for (int i = 0; i < nind; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      s += std::string("\t") + calls[(seed >> 16) & 3];
     }
     s += "\n";
   }
@@ -236,28 +257,34 @@ TEST(output_rule, a_file_size_limit_on_one_output_keeps_every_old_output_of_the_
       {{"stats", "in.loc", "-o", "st", "--pairs"},
        {"st.loci.tsv", "st.individuals.tsv", "st.duplicates.tsv", "st.pairs.tsv"}},
       {{"split", "in.loc"}, {"in_c1.LOC", "in_c2.LOC", "in_c3.LOC"}},
+      {{"import", "vcf", "in.vcf", "--pop", "F2", "--parents", "P1,P2", "-o", "imp"},
+       {"imp.dat", "imp.map", "imp.names.tsv"}},
   };
-  const std::string input = dh_loc(3, 400, 100, 5);
+  const std::string input = dh_loc(3, 400, 100, 5), vcf = f2_vcf(2000, 100);
   for (const several &s : runs) {
     folder f;
     write_file(f / "in.loc", input);
+    write_file(f / "in.vcf", vcf);
     ASSERT_EQ(run(f.path, "gentrax", s.args).status, 0) << s.args[0];
-    // the limit falls between the smallest output and the largest
-    off_t least = -1, most = 0;
+    // limits just below the size of each output but the smallest: the outputs of that size and
+    // larger fail, the smaller ones are written whole, and none may replace its old file
+    std::set<off_t> sizes;
     for (const std::string &o : s.outputs) {
       struct stat st;
       ASSERT_EQ(stat((f / o).c_str(), &st), 0) << o;
-      least = least < 0 || st.st_size < least ? st.st_size : least;
-      most = st.st_size > most ? st.st_size : most;
+      sizes.insert(st.st_size);
       write_file(f / o, old_text);
     }
-    ASSERT_LT(least, most) << s.args[0];
+    ASSERT_GT(sizes.size(), 1u) << s.args[0];
     const names before = f.entries();
-    finished r = run(f.path, "gentrax", s.args, file_limit(rlim_t((least + most) / 2)));
-    EXPECT_EQ(r.status, 1) << s.args[0] << "\n" << r.out;
-    EXPECT_NE(r.out.find("write error: File too large"), std::string::npos) << r.out;
-    for (const std::string &o : s.outputs) EXPECT_EQ(read_file(f / o), old_text) << s.args[0] << ": " << o;
-    EXPECT_EQ(f.entries(), before) << s.args[0];
+    for (auto size = std::next(sizes.begin()); size != sizes.end(); ++size) {
+      finished r = run(f.path, "gentrax", s.args, file_limit(rlim_t(*size - 1)));
+      EXPECT_EQ(r.status, 1) << s.args[0] << "\n" << r.out;
+      EXPECT_NE(r.out.find("write error: File too large"), std::string::npos) << r.out;
+      for (const std::string &o : s.outputs)
+        EXPECT_EQ(read_file(f / o), old_text) << s.args[0] << ": " << o << ", limit " << *size - 1;
+      EXPECT_EQ(f.entries(), before) << s.args[0];
+    }
   }
 }
 
