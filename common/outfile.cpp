@@ -2,18 +2,23 @@
 // target's name at the end and is removed after a failure or an ending signal (see outfile.h).
 #include "common/outfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace outfile {
 
@@ -59,7 +64,7 @@ void remove_folder_now(const char *path) {
   ::rmdir(path);
 }
 
-extern "C" void remove_watched_and_end(int sig) {
+void remove_all_watched() {
   for (watched &w : slots)
     if (const char *p = w.name.load()) {
       if (w.folder.load())
@@ -67,6 +72,10 @@ extern "C" void remove_watched_and_end(int sig) {
       else
         ::unlink(p);
     }
+}
+
+extern "C" void remove_watched_and_end(int sig) {
+  remove_all_watched();
   std::signal(sig, SIG_DFL);
   std::raise(sig);  // delivered, with its default action, when the handler returns
 }
@@ -101,6 +110,8 @@ void ignore_size_signal() {
 std::string slot_names[slot_count];
 
 }  // namespace
+
+void remove_watched() { remove_all_watched(); }
 
 int watch(const std::string &path, bool folder) {
   set_handlers();
@@ -138,6 +149,48 @@ std::string temp_name(const std::string &target, int attempt) {
   std::string folder = folder_of(target);
   std::string leaf = target.substr(folder.size()).substr(0, kept_leaf);
   return folder + "." + leaf + "." + std::to_string(long(getpid())) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// The process number in a name this file gives (".LEAF.PID-N.tmp", or ".LEAF.PID-N.tmp.old" for
+// the old copy of a set), or 0 when the name is none of them.
+long pid_in_name(const char *leaf) {
+  std::size_t n = std::strlen(leaf);
+  if (n < 8 || leaf[0] != '.') return 0;
+  std::string s(leaf, n);
+  if (s.size() > 4 && s.compare(s.size() - 4, 4, ".old") == 0) s.resize(s.size() - 4);
+  if (s.size() < 4 || s.compare(s.size() - 4, 4, ".tmp") != 0) return 0;
+  s.resize(s.size() - 4);
+  std::size_t dash = s.rfind('-'), dot = s.rfind('.', dash == std::string::npos ? 0 : dash);
+  if (dash == std::string::npos || dot == std::string::npos || dot == 0 || dash < dot + 2 || dash + 1 == s.size())
+    return 0;
+  for (std::size_t i = dot + 1; i < s.size(); ++i)
+    if (i != dash && (s[i] < '0' || s[i] > '9')) return 0;
+  return std::strtol(s.c_str() + dot + 1, nullptr, 10);
+}
+
+// A run killed (by a signal no handler sees) while its new files had names, in the moment of
+// its commit or where the file system has no unnamed files, leaves them behind: the next run
+// that writes into the folder removes those of processes that no longer run. Once a folder.
+void sweep(const std::string &target) {
+  static std::mutex lock;
+  static std::vector<std::string> swept;
+  const std::string folder = folder_to_open(target);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (std::find(swept.begin(), swept.end(), folder) != swept.end()) return;
+    swept.push_back(folder);
+  }
+  DIR *d = ::opendir(folder.c_str());
+  if (!d) return;
+  while (dirent *e = ::readdir(d)) {
+    long pid = pid_in_name(e->d_name);
+    if (pid <= 0 || pid == long(getpid())) continue;
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to ask
+    struct stat st;
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
 }
 
 std::FILE *open_in_place(output &o, const std::string &name) {
@@ -247,6 +300,11 @@ struct undo {
 // some file systems write the new file out at once, and the old one could not be put back.
 bool replace(undo &u) {
   output &o = *u.o;
+  struct stat now;
+  if (::lstat(o.target.c_str(), &now) == 0 && S_ISDIR(now.st_mode)) {
+    errno = EISDIR;  // made a folder while the file was written: an exchange would move it
+    return false;
+  }
   if (::renameat2(AT_FDCWD, o.temp.c_str(), AT_FDCWD, o.target.c_str(), RENAME_EXCHANGE) == 0) {
     u.done = step::exchanged;
     return true;
@@ -321,6 +379,29 @@ struct signals_held {
   ~signals_held() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
 };
 
+// While a set of outputs is committed, the folders of its targets are locked, so that two runs
+// that replace the same set at once leave the set of one or of the other, never a mixture.
+struct folders_locked {
+  std::vector<int> fds;
+  explicit folders_locked(const std::vector<undo> &steps) {
+    if (steps.size() < 2) return;  // one rename is a whole in itself
+    std::vector<std::string> folders;
+    for (const undo &u : steps) folders.push_back(folder_to_open(u.o->target));
+    std::sort(folders.begin(), folders.end());  // always in one order: no two runs wait for each other
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string &f : folders) {
+      int fd = ::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) continue;  // not lockable: the set is still all or none for this run
+      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      fds.push_back(fd);
+    }
+  }
+  ~folders_locked() {
+    for (int fd : fds) ::close(fd);  // closing gives the lock back
+  }
+};
+
 }  // namespace
 
 bool refused(int err) { return err == EACCES || err == EPERM || err == EROFS; }
@@ -356,6 +437,7 @@ std::FILE *open(output &o, const std::string &name) {
     o.group = st.st_gid;
     o.mode = st.st_mode & 07777;
   }
+  sweep(o.target);
   int fd = create_unnamed(o);
   if (fd < 0 && !refused(errno)) fd = create_named(o);
   if (fd < 0) return nullptr;  // refused: the existing file is never rewritten in place
@@ -403,6 +485,7 @@ bool commit_all(const std::vector<output *> &outs) {
   };
   for (undo &u : steps)
     if (u.o->keep_fd >= 0 && !name_unnamed(*u.o)) return give_up(0);
+  folders_locked locked(steps);
   signals_held held;
   for (std::size_t i = 0; i < steps.size(); ++i)
     if (!replace(steps[i])) return give_up(i);

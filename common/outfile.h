@@ -73,4 +73,8 @@ std::string final_target(const std::string &name);
 int watch(const std::string &path, bool folder);
 void unwatch(int slot);
 
+// Removes every named new file and watched folder at once, for a program that must end at once
+// (a fault that ends it through std::terminate); only calls a signal handler may make.
+void remove_watched();
+
 }  // namespace outfile

@@ -76,11 +76,13 @@ std::string input_name(const std::string &path) { return path == "-" ? "(standar
 std::string input_base_name(const std::string &path) { return path == "-" ? input_name(path) : base_name(path); }
 
 void write_summary(const std::string &text, bool quiet, bool data_on_stdout) {
+  progress_done();
   if (!quiet) std::fputs(text.c_str(), data_on_stdout ? stderr : stdout);
 }
 
 void say(bool quiet, std::FILE *to, const char *format, ...) {
   if (quiet) return;
+  progress_done();
   std::va_list ap;
   va_start(ap, format);
   std::vfprintf(to, format, ap);

@@ -281,6 +281,8 @@ int run_check(const check_options &o) {
   if (in == "-") copy = std::make_unique<stdin_copy>();
   const std::string path = copy ? copy->path() : in;
   const std::string name = input_name(in);
+  progress_scope shown;
+  progress("reading " + name);
   cross c;
   try {
     c = read_loc(path);
@@ -289,11 +291,13 @@ int run_check(const check_options &o) {
     std::string m = e.what();
     fail(name + m.substr(path.size()));
   }
+  progress("checking " + name);
   checker k(c, name);
   k.count();
   k.header(scan_header(path));
   k.groups();
   k.codes();
+  progress_done();
   if (!o.quiet) k.report(stdout);
   return k.sound() ? 0 : 1;
 }

@@ -34,9 +34,8 @@ double parse_threshold(const std::string &text) {
   return t;
 }
 
-// Why the loci of c do not stand in map order, "" when they do. A file with no linkage-group
-// heading was never sorted: its loci stand as typed (what check reports as "no linkage-group
-// heading"). With positions from a map, each group's known positions must run one way.
+}  // namespace
+
 std::string map_order_problem(const cross &c, const std::string &name, const std::string &map) {
   const std::string fix = "sort it along the map with gxdma first (gxdma i=" + (name == input_name("-") ? "FILE" : base_name(name)) +
                           " m=" + (map.empty() ? "MAP" : map) + " o=SORTED.loc o s)";
@@ -65,8 +64,6 @@ std::string map_order_problem(const cross &c, const std::string &name, const std
   }
   return "";
 }
-
-}  // namespace
 
 std::string clean_summary(const cross &c, const clean_result &r, const clean_options &o, const std::string &file) {
   std::string t;
@@ -130,6 +127,7 @@ int run_clean(clean_command cmd) {
   if (to_stdout > 1) throw usage_error("only one of -o, --removed and --scores can be standard output");
 
   const std::string name = input_name(in);
+  progress_scope shown;
   progress("reading " + name);
   cross c = read_loc(in);
   value_coding v;
@@ -161,7 +159,7 @@ int run_clean(clean_command cmd) {
   }
   progress("judging the points of " + name);
   clean_result r = judge_cross(c, v, o, [&](const std::string &rows) { scores->write(rows); });
-  progress("writing " + out);
+  progress("writing " + input_name(out));
   apply_removals(c, r.removed);
   write_loc(cleaned, c, o.threads);
   if (removed) write_removal_table(*removed, c, r.removed, o.method == clean_method::errorlod);

@@ -19,6 +19,12 @@ struct clean_command {
   bool quiet = false;
 };
 
+// Why the loci of c do not stand in map order, "" when they do: a file with no linkage-group
+// heading was never sorted, its loci stand as typed (what check reports as "no linkage-group
+// heading"); with positions from a map (`map` names it, "" for none), the known positions of
+// each group must run one way. `name` names the file in the message, which tells the fix.
+std::string map_order_problem(const cross &c, const std::string &name, const std::string &map);
+
 // The summary of a run: the points removed and, per group, what each summary threshold (or LOD
 // limit) would remove. `file` names the input in messages.
 std::string clean_summary(const cross &c, const clean_result &r, const clean_options &o, const std::string &file);

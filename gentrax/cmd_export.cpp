@@ -202,7 +202,9 @@ void phenotypes(const cross &c, const std::string &file, rqtl_out &t, long &unma
 }
 
 int export_rqtl(const rqtl_options &o) {
-  cross c = read_loc(o.input);
+  progress_scope shown;
+  progress("reading " + input_name(o.input));
+  cross c = read_loc(o.input, o.threads);
   const rqtl_type_rec &type = rqtl_type(c.type);
   std::vector<const char *> codes(type.codes, type.codes + 6);
   if (c.type == pop::BC1 && backcross_to_b(c)) codes = {"-", "H", "A", "-", "-", "-"};  // R/qtl's AA is the recurrent parent's
@@ -343,7 +345,9 @@ std::string gt_text(const cross &c, std::uint8_t g, const int letter_index[4]) {
 }
 
 int export_vcf(const vcf_options &o) {
-  cross c = read_loc(o.input);
+  progress_scope shown;
+  progress("reading " + input_name(o.input));
+  cross c = read_loc(o.input, o.threads);
   std::string names_file = named_file(o.names, named_names(c.top), o.input);
   if (names_file.empty()) {
     std::string named = named_names(c.top);
@@ -370,6 +374,7 @@ int export_vcf(const vcf_options &o) {
   const bool gz = out.size() > 3 && (out.compare(out.size() - 3, 3, ".gz") == 0 ||
                                      (out.size() > 4 && out.compare(out.size() - 4, 4, ".bgz") == 0));
   output_file f(out);
+  progress("writing " + input_name(out));
   bgzf_text z(f);
   auto put = [&](const std::string &s) { gz ? z.write(s) : f.write(s); };
   std::string h = "##fileformat=VCFv4.2\n##source=gentrax export vcf " + o.input + "\n";

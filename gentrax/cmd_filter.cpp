@@ -66,10 +66,14 @@ std::string filter_cross(cross &c, const filter_options &o) {
 }
 
 int run_filter(const filter_options &o) {
-  cross c = read_loc(o.input);
+  progress_scope shown;
+  progress("reading " + input_name(o.input));
+  cross c = read_loc(o.input, o.threads);
+  progress("filtering");
   std::string list = filter_cross(c, o);
+  progress("writing " + input_name(o.output));
   output_file f(o.output);
-  write_loc(f, c);
+  write_loc(f, c, o.threads);
   f.commit();
   write_summary(list, o.quiet, o.output == "-");
   return 0;

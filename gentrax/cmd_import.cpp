@@ -196,8 +196,9 @@ int import_vcf(const vcf_options &o) {
   vcf_record r;
   std::vector<std::uint8_t> row(offspring.size());
   const std::uint8_t miss = missing_code(c.type == pop::CP);
+  progress_scope shown;
   while (in.next(r, o.min_gq > 0, o.min_dp > 0)) {
-    ++n.sites;
+    if (++n.sites % 65536 == 0) progress("reading " + input_name(o.input) + ": " + std::to_string(n.sites) + " sites");
     vcf_counts parent_counts;  // the counts of the summary are those of the individuals
     site_coding s = r.alt.empty() ? site_coding{}
                                   : code_site(c.type, r.nallele(), filtered_call(r, p1, o, parent_counts),
@@ -225,7 +226,7 @@ int import_vcf(const vcf_options &o) {
     std::string dup;
     b.add(r.id, info, double(r.pos) / 1e6, s.seg, row.data(), in.where(), dup);
     if (!dup.empty()) {
-      if (++n.duplicates <= 10) std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where().c_str(), dup.c_str());
+      if (++n.duplicates <= 10) progress_done(), std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where().c_str(), dup.c_str());
     }
   }
   check_fit(o, c, n, b.size());
@@ -242,6 +243,7 @@ int import_vcf(const vcf_options &o) {
                        base_name(o.input) + ", positions in Mb (base pairs / 1,000,000)");
   std::vector<name_row> rows;
   b.finish(c, m, rows);
+  progress("writing " + files.dat);
   write_import(files, c, m, rows);
 
   say(o.quiet, stdout, "%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", input_base_name(o.input).c_str(), n.sites,

@@ -106,8 +106,9 @@ int run_plot_geno(const geno_plot_options &o) {
   const std::string &in = o.input, &cleaned = o.cleaned, &removed = o.removed, &grp = o.group;
   image_format form = format_of(P.out);
   int w = parse_size(P.width, "--width"), h = parse_size(P.height, "--height");
-
-  cross c = read_loc(in);
+  progress_scope shown;
+  progress("reading " + input_name(in));
+  cross c = read_loc(in, P.threads);
   std::size_t marked = 0;
   if (!cleaned.empty()) {
     cross k = read_loc(cleaned);
@@ -130,6 +131,7 @@ int run_plot_geno(const geno_plot_options &o) {
   if (with_removed)
     sub += fmt("; %zu point%s removed by cleaning (%s)", shown_removed, shown_removed == 1 ? "" : "s",
                base_name(cleaned.empty() ? removed : cleaned).c_str());
+  progress("drawing " + input_name(P.out));
   canvas cv(form, w, h);
   draw_geno(cv, c, first, count, title, sub, with_removed, P.threads);
   write_picture(cv, P.out);
@@ -141,9 +143,13 @@ int run_plot_qc(const qc_plot_options &o) {
   const std::string &in = o.input;
   image_format form = format_of(P.out);
   int w = parse_size(P.width, "--width"), h = parse_size(P.height, "--height");
-  cross c = read_loc(in);
+  progress_scope shown;
+  progress("reading " + input_name(in));
+  cross c = read_loc(in, P.threads);
+  progress("counting");
   std::vector<locus_stats> ls = count_loci(c, P.threads);
   std::vector<individual_stats> is = count_individuals(c, P.threads);
+  progress("drawing " + input_name(P.out));
   canvas cv(form, w, h);
   draw_qc(cv, c, ls, is,
           fmt("quality of %s: %zu loci x %zu individuals, %s", input_base_name(in).c_str(), c.nloc(), c.nind,

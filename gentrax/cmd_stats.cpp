@@ -135,17 +135,23 @@ std::string stats_summary(const cross &c, const std::string &name, const stats_c
   if (s.with_pairs)
     t += fmt("pairs of individuals agreeing at more than %g %% of the loci both typed: %zu\n", 100 * s.pair_share,
              s.pairs.size());
-  t += "written:";
-  for (const auto &w : written) t += " " + w;
-  t += "\n";
+  if (!written.empty()) {
+    t += "written:";
+    for (const auto &w : written) t += " " + w;
+    t += "\n";
+  }
   return t;
 }
 
 int run_stats(const stats_options &o) {
   const std::string prefix = o.output.empty() ? stats_prefix(o.input) : o.output;
-  cross c = read_loc(o.input);
+  progress_scope shown;
+  progress("reading " + input_name(o.input));
+  cross c = read_loc(o.input, o.threads);
   load_positions(c, o.input, o.map);
+  progress(o.pairs ? "counting, and comparing every pair of individuals" : "counting");
   stats_counts s = count_stats(c, o.pairs, o.pair_share, o.threads);
+  progress("writing the tables");
 
   output_file lo(prefix + ".loci.tsv");
   lo.write(locus_table(c, s.loci));

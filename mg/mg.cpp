@@ -17,10 +17,13 @@
 
 #include "common/outfile.h"
 #include "common/threads.h"
-#include "gxdma/dma_glob.h"
-#include "mg/mgcoding.h"
 
 namespace gx {
+
+std::string out_file;
+std::FILE *in = nullptr;
+std::FILE *out = nullptr;
+std::string buf;
 
 void msg(const char *fmt, ...) {
   va_list ap;
@@ -79,8 +82,6 @@ bool output_exists(const std::string &name) {
   struct stat st;
   return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
-
-std::string cut(const std::string &s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 // gxdma never uses more than this many threads
 constexpr int most_threads = 256;

@@ -147,6 +147,17 @@ struct output_set {
     for (auto &o : closed) outfile::abandon(*o);
     closed.clear();
   }
+
+  // The last of the set is done: every target takes its new file, or none (`last` names the
+  // file in the message).
+  void commit_all(const std::string &last) {
+    std::vector<outfile::output *> all;
+    for (auto &o : closed) all.push_back(o.get());
+    bool replaced = outfile::commit_all(all);
+    int err = errno;
+    closed.clear();
+    if (!replaced) fail(last, 0, "cannot replace: " + std::string(std::strerror(err)));
+  }
 };
 
 output_set &outputs_open() {
@@ -164,7 +175,7 @@ std::string why_refused(const std::string &path, int err) {
 
 }  // namespace
 
-output_file::output_file(const std::string &path) : path_(path), buf_(1 << 20) {
+output_file::output_file(const std::string &path) : path_(path) {
   if (path == "-") {
     to_stdout_ = true;
     f_ = stdout;
@@ -179,7 +190,6 @@ output_file::output_file(const std::string &path) : path_(path), buf_(1 << 20) {
     if (outfile::refused(err)) fail(path, 0, why_refused(path, err));
     fail(path, 0, "cannot write: " + std::string(std::strerror(err)));
   }
-  std::setvbuf(f_, buf_.data(), _IOFBF, buf_.size());
   output_set &set = outputs_open();
   std::lock_guard<std::mutex> hold(set.lock);
   ++set.open;
@@ -197,6 +207,11 @@ output_file::~output_file() {
 
 void output_file::write(std::string_view s) {
   if (s.empty()) return;
+  if (buf_.empty() && !to_stdout_) {
+    // taken at the first write, so that many outputs open at once (split) hold no room
+    buf_.resize(std::size_t(1) << 20);
+    std::setvbuf(f_, buf_.data(), _IOFBF, buf_.size());
+  }
   if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) fail(path_, 0, "write error: " + sys_error());
 }
 
@@ -210,30 +225,54 @@ void output_file::commit() {
   // a failed close leaves the output open in the set, and its destructor gives the set up
   if (!outfile::close(file_)) fail(path_, 0, "write error: " + sys_error());
   done_ = true;
+  std::vector<char>().swap(buf_);
   output_set &set = outputs_open();
   std::lock_guard<std::mutex> hold(set.lock);
   --set.open;
   set.closed.push_back(std::make_unique<outfile::output>(std::move(file_)));
   file_ = outfile::output{};
-  if (set.open > 0) return;
-  std::vector<outfile::output *> all;
-  for (auto &o : set.closed) all.push_back(o.get());
-  bool replaced = outfile::commit_all(all);
-  int err = errno;
-  set.closed.clear();
-  if (!replaced) fail(path_, 0, "cannot replace: " + std::string(std::strerror(err)));
+  if (set.open == 0) set.commit_all(path_);
+}
+
+output_group::output_group() {
+  output_set &set = outputs_open();
+  std::lock_guard<std::mutex> hold(set.lock);
+  ++set.open;
+}
+
+output_group::~output_group() {
+  if (done_) return;
+  output_set &set = outputs_open();
+  std::lock_guard<std::mutex> hold(set.lock);
+  --set.open;
+  set.drop_all();
+}
+
+void output_group::commit() {
+  if (done_) return;
+  done_ = true;
+  output_set &set = outputs_open();
+  std::lock_guard<std::mutex> hold(set.lock);
+  --set.open;
+  if (set.open == 0) set.commit_all(set.closed.empty() ? std::string() : set.closed.back()->target);
 }
 
 // --- progress and threads ---
+
+static bool progress_shown = false;  // a progress line stands on the terminal
 
 void progress(const std::string &text) {
   if (!::isatty(2)) return;
   std::fprintf(stderr, "\r%s\033[K", text.c_str());
   std::fflush(stderr);
+  progress_shown = true;
 }
 
 void progress_done() {
-  if (::isatty(2)) std::fputs("\r\033[K", stderr);
+  if (!progress_shown) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progress_shown = false;
 }
 
 void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,

@@ -79,6 +79,22 @@ class output_file {
   bool to_stdout_ = false, done_ = false;
 };
 
+// Holds the outputs made while it lives in one set with those open around it: their commit()
+// waits for the commit() of the group, which replaces every target at once; a group dropped
+// without commit() leaves every target of the set as it was. For outputs written one after the
+// other that must be replaced together (the parts of a split).
+class output_group {
+ public:
+  output_group();
+  ~output_group();
+  output_group(const output_group &) = delete;
+  output_group &operator=(const output_group &) = delete;
+  void commit();
+
+ private:
+  bool done_ = false;
+};
+
 // Does the path name an existing regular file (after links)?
 bool is_regular_file(const std::string &path);
 // The folder part of a path ("" for a bare name), and a name resolved against it.
@@ -86,9 +102,18 @@ std::string folder_of(const std::string &path);
 std::string base_name(const std::string &path);  // "x/cross.loc" -> "cross.loc"
 std::string beside(const std::string &path, const std::string &name);
 
-// Progress on standard error, only when it is a terminal.
+// Progress on standard error, only when it is a terminal; progress_done clears the line, if
+// one is shown, before a summary or a message is written.
 void progress(const std::string &text);
 void progress_done();
+
+// Clears the progress line when a command ends, also by an exception (before its message).
+struct progress_scope {
+  progress_scope() = default;
+  progress_scope(const progress_scope &) = delete;
+  progress_scope &operator=(const progress_scope &) = delete;
+  ~progress_scope() { progress_done(); }
+};
 
 // Threads to use: GENTRAX_THREADS when set to a positive number, else the CPUs this process may
 // run on (common/threads.h).
