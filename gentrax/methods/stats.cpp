@@ -339,11 +339,18 @@ std::vector<individual_stats> count_individuals(const cross &c, unsigned threads
     for (std::size_t g = 0; g < ng; ++g) {
       const group &gr = c.groups[g];
       const bool count_xo = xo_counted && !gr.unmapped;
+      const bool x = is_x_group(c, int(g));  // a male's X is hemizygous: typed, neither het nor homo
       std::fill(state.begin(), state.end(), xo_automaton::start);
       std::fill(xo.begin(), xo.end(), 0);
       for (std::size_t l = gr.first; l < gr.first + gr.count; ++l) {
         const std::uint8_t *r = c.row(l) + from;
-        for (std::size_t j = 0; j < n; ++j) ++counts[4 * j + kind[r[j]]];
+        if (!x)
+          for (std::size_t j = 0; j < n; ++j) ++counts[4 * j + kind[r[j]]];
+        else
+          for (std::size_t j = 0; j < n; ++j) {
+            const std::uint8_t k = kind[r[j]];
+            ++counts[4 * j + (k != 3 && (c.sexes[from + j] & sex_male) ? 0 : k)];
+          }
         if (count_xo)
           for (std::size_t j = 0; j < n; ++j) {
             std::uint8_t v = r[j] < 15 ? r[j] : 15;
