@@ -11,6 +11,7 @@
 #include "gentrax/base/io.h"
 #include "gentrax/base/text.h"
 #include "gentrax/cli.h"
+#include "gentrax/cmd_map.h"
 #include "gentrax/commands.h"
 #include "gentrax/formats/locfile.h"
 #include "gentrax/formats/mapfile.h"
@@ -26,49 +27,48 @@ namespace gx {
 
 namespace {
 
-// the options every form shares
-struct map_common {
-  std::string in, out = "-", pop_text, mapfn = "haldane", mating = "selfing";
-  unsigned threads = 1;
-  linkage_limits lim;
-};
-
-void add_input(CLI::App &app, map_common &o) {
-  app.add_option("IN.loc", o.in, "locus genotype file as gxdma writes it (- for standard input)")->required();
+void add_input(CLI::App &app, map_options &o) {
+  app.add_option("IN.loc", o.input, "locus genotype file as gxdma writes it (- for standard input)")->required();
   add_threads_option(app, o.threads);
-  app.add_option("--pop", o.pop_text, "population type to take instead of the file's (BC1, F2, RI8, DH, HAP, CP, ...)");
+  add_quiet_option(app, o.quiet);
+  app.add_option("--pop", o.pop, "population type to take instead of the file's (BC1, F2, RI8, DH, HAP, CP, ...)");
 }
-void add_limits(CLI::App &app, map_common &o, const char *what) {
-  app.add_option("--lod", o.lim.lod, std::string(what) + ": a pair is linked at this LOD or more (default 3)");
-  app.add_option("--max-rf", o.lim.max_rf, std::string(what) + ": and at this recombination fraction or less (default 0.25)")
+void add_limits(CLI::App &app, map_options &o, const char *what) {
+  app.add_option("--lod", o.limits.lod, std::string(what) + ": a pair is linked at this LOD or more (default 3)");
+  app.add_option("--max-rf", o.limits.max_rf,
+                 std::string(what) + ": and at this recombination fraction or less (default 0.25)")
       ->check(CLI::Range(0.0, 1.0));
 }
-void add_distance_options(CLI::App &app, map_common &o) {
-  app.add_option("--map-function", o.mapfn, "haldane (default) or kosambi")->check(CLI::IsMember({"haldane", "kosambi"}));
-  app.add_option("--ri-mating", o.mating, "RI lines made by selfing (default) or sib mating")
+void add_distance_options(CLI::App &app, map_options &o) {
+  app.add_option("--map-function", o.map_function, "haldane (default) or kosambi")
+      ->check(CLI::IsMember({"haldane", "kosambi"}));
+  app.add_option("--ri-mating", o.ri_mating, "RI lines made by selfing (default) or sib mating")
       ->check(CLI::IsMember({"selfing", "sib"}));
 }
 
-map_function mapfn_of(const map_common &o) { return o.mapfn == "kosambi" ? map_function::kosambi : map_function::haldane; }
-ri_mating mating_of(const map_common &o) { return o.mating == "sib" ? ri_mating::sib : ri_mating::selfing; }
+map_function mapfn_of(const map_options &o) {
+  return o.map_function == "kosambi" ? map_function::kosambi : map_function::haldane;
+}
+ri_mating mating_of(const map_options &o) { return o.ri_mating == "sib" ? ri_mating::sib : ri_mating::selfing; }
 
-std::string display_name(const std::string &in) { return in == "-" ? "(standard input)" : in; }
+std::string display_name(const std::string &in) { return input_name(in); }
 
-cross read_input(const map_common &o) {
-  progress("reading " + o.in);
-  cross c = read_loc(o.in, o.threads);
-  if (!o.pop_text.empty()) {
-    pop t;
-    int gen = 0;
-    if (!parse_pop(o.pop_text, t, gen)) throw usage_error("--pop " + o.pop_text + ": no population type");
+cross read_input(const map_options &o) {
+  // the type first, so that a wrong one is a usage error before anything is read
+  pop t = pop::F2;
+  int gen = 0;
+  if (!o.pop.empty() && !parse_pop(o.pop, t, gen)) throw usage_error("--pop " + o.pop + ": no population type");
+  progress("reading " + input_name(o.input));
+  cross c = read_loc(o.input, o.threads);
+  if (!o.pop.empty()) {
     if (pop_info(t).two_letter != c.two_letter())
-      throw usage_error("--pop " + o.pop_text + ": the file's genotypes are written in " +
+      throw usage_error("--pop " + o.pop + ": the file's genotypes are written in " +
                         (c.two_letter() ? "two" : "one") + "-letter codes, which that type does not use");
     c.type = t;
     c.generation = gen;
   }
   std::string why = rf_unsupported(c);
-  if (!why.empty()) fail(display_name(o.in) + ": " + why);
+  if (!why.empty()) fail(display_name(o.input) + ": " + why);
   return c;
 }
 
@@ -164,52 +164,101 @@ std::string limits_text(const linkage_limits &lim) {
   return fmt("LOD at least %g and recombination fraction at most %g", lim.lod, lim.max_rf);
 }
 
-void commit_outputs(output_file &f) {
-  f.commit();
-  progress_done();
-}
-
-// --- map rf ---
-
 int form_rf(int argc, char **argv) {
   CLI::App app{"Pairwise recombination fractions and LOD scores for linkage: a row per pair of loci in the same "
                "linkage group whose LOD reaches --lod (every pair with --all)",
                "gentrax map rf"};
   describe_command(app, "gentrax map rf cross.loc --lod 3 -o rf.tsv");
-  map_common o;
-  bool all = false, across = false;
-  double max_rf = 1;
+  map_options o;
   add_input(app, o);
-  app.add_option("-o,--output", o.out, "the table (TSV; default: standard output)");
-  app.add_option("--lod", o.lim.lod, "a row for each pair whose LOD is at least this (default 3)");
-  app.add_option("--max-rf", max_rf, "and whose recombination fraction is at most this (default 1: any)")
+  add_output_option(app, o.output, "the table (TSV; default: standard output)");
+  app.add_option("--lod", o.limits.lod, "a row for each pair whose LOD is at least this (default 3)");
+  app.add_option("--max-rf", o.rf_max, "and whose recombination fraction is at most this (default 1: any)")
       ->check(CLI::Range(0.0, 1.0));
-  app.add_flag("--all", all, "a row for every pair, whatever its LOD (NA where no individual tells)");
-  app.add_flag("--across", across, "pairs across linkage groups too (and with the unmapped loci)");
+  app.add_flag("--all", o.all, "a row for every pair, whatever its LOD (NA where no individual tells)");
+  app.add_flag("--across", o.across, "pairs across linkage groups too (and with the unmapped loci)");
   if (!parse_command_line(app, argc, argv)) return 0;
+  return run_map_rf(o);
+}
+
+int form_group(int argc, char **argv) {
+  CLI::App app{"Linkage groups for loci with no map: loci joined where a pair is linked, every locus placed in "
+               "a group or listed as unlinked; writes a map file of the groups (loci in file order)",
+               "gentrax map group"};
+  describe_command(app, "gentrax map group cross.loc --lod 4 -o groups.map");
+  map_options o;
+  add_input(app, o);
+  add_output_option(app, o.output, "the map file of the groups (default: standard output)");
+  add_limits(app, o, "linked");
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_map_group(o);
+}
+
+int form_order(int argc, char **argv) {
+  CLI::App app{"The order of the loci in each linkage group from their pairwise recombination fractions; writes "
+               "a map file with positions in cM from the fractions between neighbours",
+               "gentrax map order"};
+  describe_command(app, "gentrax map order cross.loc --map groups.map -o ordered.map");
+  map_options o;
+  add_input(app, o);
+  add_output_option(app, o.output, "the map file in the new order (default: standard output)");
+  app.add_option("--map", o.map, "map file of the groups (gentrax map group); default: the linkage groups of the file");
+  add_limits(app, o, "for a file without groups, as map group");
+  add_distance_options(app, o);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_map_order(o);
+}
+
+int form_estimate(int argc, char **argv) {
+  CLI::App app{"Map distances for loci in a given order by EM on the hidden Markov model of the cross; writes a "
+               "map file in cM",
+               "gentrax map estimate"};
+  describe_command(app, "gentrax map estimate cross.loc --map ordered.map --map-function kosambi -o cross.map");
+  map_options o;
+  add_input(app, o);
+  add_output_option(app, o.output, "the map file in cM (default: standard output)");
+  app.add_option("--map", o.map, "map file giving the groups and the order (positions, in cM or Mb, start the EM); "
+                                 "default: the linkage groups and order of the file");
+  add_distance_options(app, o);
+  app.add_option("--model", o.model, "errors: runs (alone or in runs of wrong calls, rates learned; default) or "
+                                     "independent (each call wrong with --error-prob, as R/qtl's est.map)")
+      ->check(CLI::IsMember({"runs", "independent"}));
+  app.add_option("--error-prob", o.error_prob, "--model independent: probability of a genotyping error (default 0.01)")
+      ->check(CLI::Range(1e-9, 0.5));
+  app.add_option("--max-iterations", o.max_iterations, "EM iterations at most per group (default 10000)")
+      ->check(CLI::Range(1, 10000000));
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_map_estimate(o);
+}
+
+}  // namespace
+
+int run_map_rf(const map_options &o) {
+  progress_scope shown;
   cross c = read_input(o);
   linkage_data d = pack_loci(c);
   const std::size_t n = c.nloc();
+  const unsigned T = std::max(1u, o.threads);
   // the end of the pairs of each locus: the end of its group, or of all loci
   std::vector<std::size_t> end(n, 0);
   for (const group &g : c.groups)
     for (std::size_t l = g.first; l < g.first + g.count; ++l) end[l] = g.unmapped ? l + 1 : g.first + g.count;
-  if (across) std::fill(end.begin(), end.end(), n);
-  output_file out(o.out);
+  if (o.across) std::fill(end.begin(), end.end(), n);
+  output_file out(o.output);
   out.write("locus1\tlocus2\trf\tlod\n");
-  progress("pairs of " + display_name(o.in));
+  progress("pairs of " + display_name(o.input));
   const std::size_t block = 64;  // rows of the table made at once by each thread
   std::size_t rows = 0;
-  for (std::size_t from = 0; from < n; from += block * o.threads) {
-    std::size_t to = std::min(n, from + block * o.threads);
+  for (std::size_t from = 0; from < n; from += block * T) {
+    std::size_t to = std::min(n, from + block * T);
     std::vector<std::string> text(to - from);
-    std::vector<std::size_t> count(o.threads, 0);
-    for_ranges(o.threads, o.threads, [&](std::size_t t0, std::size_t t1) {
+    std::vector<std::size_t> count(T, 0);
+    for_ranges(T, T, [&](std::size_t t0, std::size_t t1) {
       for (std::size_t t = t0; t < t1; ++t)
-        for (std::size_t i = from + t; i < to; i += o.threads)
+        for (std::size_t i = from + t; i < to; i += T)
           for (std::size_t j = i + 1; j < end[i]; ++j) {
-            rf_pair p = estimate_pair(d, i, j, all ? 2.0 : max_rf);
-            if (!all && !(p.rf <= max_rf && p.lod >= o.lim.lod)) continue;
+            rf_pair p = estimate_pair(d, i, j, o.all ? 2.0 : o.rf_max);
+            if (!o.all && !(p.rf <= o.rf_max && p.lod >= o.limits.lod)) continue;
             std::string &s = text[i - from];
             s.append(c.loci[i].name).push_back('\t');
             s.append(c.loci[j].name).push_back('\t');
@@ -221,33 +270,26 @@ int form_rf(int argc, char **argv) {
     for (const std::string &s : text) out.write(s);
     for (std::size_t k : count) rows += k;
   }
-  commit_outputs(out);
-  if (o.out != "-")
-    std::printf("%s: %zu pair%s written (%s), %zu loci, %zu individuals, %s\n", display_name(o.in).c_str(), rows,
-                rows == 1 ? "" : "s", all ? "every pair" : fmt("LOD at least %g", o.lim.lod).c_str(), n, c.nind,
-                pop_text(c.type, c.generation).c_str());
+  out.commit();
+  progress_done();
+  // the table is the data: a summary only when it went to a file
+  if (o.output != "-")
+    write_summary(fmt("%s: %zu pair%s written (%s), %zu loci, %zu individuals, %s\n", display_name(o.input).c_str(),
+                      rows, rows == 1 ? "" : "s", o.all ? "every pair" : fmt("LOD at least %g", o.limits.lod).c_str(),
+                      n, c.nind, pop_text(c.type, c.generation).c_str()),
+                  o.quiet, false);
   return 0;
 }
 
-// --- map group ---
-
-int form_group(int argc, char **argv) {
-  CLI::App app{"Linkage groups for loci with no map: loci joined where a pair is linked, every locus placed in "
-               "a group or listed as unlinked; writes a map file of the groups (loci in file order)",
-               "gentrax map group"};
-  describe_command(app, "gentrax map group cross.loc --lod 4 -o groups.map");
-  map_common o;
-  add_input(app, o);
-  app.add_option("-o,--output", o.out, "the map file of the groups (default: standard output)");
-  add_limits(app, o, "linked");
-  if (!parse_command_line(app, argc, argv)) return 0;
+int run_map_group(const map_options &o) {
+  progress_scope shown;
   cross c = read_input(o);
   linkage_data d = pack_loci(c);
-  progress("linkage groups of " + display_name(o.in));
+  progress("linkage groups of " + display_name(o.input));
   grouping g;
-  std::vector<locus_group> groups = formed_groups(c, d, o.lim, o.threads, g);
+  std::vector<locus_group> groups = formed_groups(c, d, o.limits, o.threads, g);
   genetic_map m;
-  m.comments.push_back("; linkage groups of " + base_name(display_name(o.in)) + ": " + limits_text(o.lim));
+  m.comments.push_back("; linkage groups of " + input_base_name(o.input) + ": " + limits_text(o.limits));
   m.comments.push_back(fmt("; %zu group%s, %zu unlinked %s (not in the map)", groups.size(), groups.size() == 1 ? "" : "s",
                            g.unlinked.size(), g.unlinked.size() == 1 ? "locus" : "loci"));
   for (std::size_t x : g.unlinked) m.comments.push_back("; unlinked  " + c.loci[d.loci[x]].name);
@@ -257,107 +299,76 @@ int form_group(int argc, char **argv) {
     for (std::size_t k = 0; k < lg.loci.size(); ++k) mg.loci.push_back({c.loci[lg.loci[k]].name, double(k)});
     m.groups.push_back(std::move(mg));
   }
-  output_file out(o.out);
+  output_file out(o.output);
   write_map(out, m);
-  commit_outputs(out);
-  std::FILE *to = o.out == "-" ? stderr : stdout;
-  std::fprintf(to, "%s: %zu loci in %zu linkage group%s, %zu unlinked (%s)\n", display_name(o.in).c_str(),
-               c.nloc() - g.unlinked.size(), groups.size(), groups.size() == 1 ? "" : "s", g.unlinked.size(),
-               limits_text(o.lim).c_str());
-  for (const locus_group &lg : groups) std::fprintf(to, "group %s: %zu loci\n", lg.name.c_str(), lg.loci.size());
+  out.commit();
+  progress_done();
+  std::string sum = fmt("%s: %zu loci in %zu linkage group%s, %zu unlinked (%s)\n", display_name(o.input).c_str(),
+                        c.nloc() - g.unlinked.size(), groups.size(), groups.size() == 1 ? "" : "s", g.unlinked.size(),
+                        limits_text(o.limits).c_str());
+  for (const locus_group &lg : groups) sum += fmt("group %s: %zu loci\n", lg.name.c_str(), lg.loci.size());
+  write_summary(sum, o.quiet, o.output == "-");
   return 0;
 }
 
-// --- map order ---
-
-int form_order(int argc, char **argv) {
-  CLI::App app{"The order of the loci in each linkage group from their pairwise recombination fractions; writes "
-               "a map file with positions in cM from the fractions between neighbours",
-               "gentrax map order"};
-  describe_command(app, "gentrax map order cross.loc --map groups.map -o ordered.map");
-  map_common o;
-  std::string map;
-  add_input(app, o);
-  app.add_option("-o,--output", o.out, "the map file in the new order (default: standard output)");
-  app.add_option("--map", map, "map file of the groups (gentrax map group); default: the linkage groups of the file");
-  add_limits(app, o, "for a file without groups, as map group");
-  add_distance_options(app, o);
-  if (!parse_command_line(app, argc, argv)) return 0;
+int run_map_order(const map_options &o) {
+  progress_scope shown;
   cross c = read_input(o);
   linkage_data d = pack_loci(c);
-  std::FILE *to = o.out == "-" ? stderr : stdout;
+  std::string sum;
   std::size_t missing = 0;
   std::vector<locus_group> groups;
   grouping formed;
-  if (map.empty() && !file_has_groups(c)) {
-    progress("linkage groups of " + display_name(o.in));
-    groups = formed_groups(c, d, o.lim, o.threads, formed);
-    std::fprintf(to, "%s: no linkage groups in the file: %zu formed (%s), %zu %s unlinked\n",
-                 display_name(o.in).c_str(), groups.size(), limits_text(o.lim).c_str(), formed.unlinked.size(),
-                 formed.unlinked.size() == 1 ? "locus" : "loci");
+  if (o.map.empty() && !file_has_groups(c)) {
+    progress("linkage groups of " + display_name(o.input));
+    groups = formed_groups(c, d, o.limits, o.threads, formed);
+    sum += fmt("%s: no linkage groups in the file: %zu formed (%s), %zu %s unlinked\n", display_name(o.input).c_str(),
+               groups.size(), limits_text(o.limits).c_str(), formed.unlinked.size(),
+               formed.unlinked.size() == 1 ? "locus" : "loci");
   } else {
-    groups = groups_of(c, map, missing);
+    groups = groups_of(c, o.map, missing);
   }
   genetic_map m;
-  m.comments.push_back("; loci of " + base_name(display_name(o.in)) + " ordered by their recombination fractions; " +
-                       "cM (" + o.mapfn + ") from the fractions between neighbours");
+  m.comments.push_back("; loci of " + input_base_name(o.input) + " ordered by their recombination fractions; cM (" +
+                       o.map_function + ") from the fractions between neighbours");
   for (const locus_group &lg : groups) {
     progress("ordering group " + lg.name);
     order_result r = order_group(d, lg.loci, o.threads);
-    std::vector<double> rf = r.gap_rf;
-    std::vector<double> pos = positions_cm(rf, c.type, c.generation, mating_of(o), mapfn_of(o));
+    std::vector<double> pos = positions_cm(r.gap_rf, c.type, c.generation, mating_of(o), mapfn_of(o));
     map_group mg;
     mg.name = lg.name;
     for (std::size_t k = 0; k < r.order.size(); ++k) mg.loci.push_back({c.loci[r.order[k]].name, pos[r.bin[k]]});
     m.groups.push_back(std::move(mg));
-    std::fprintf(to, "group %s: %zu loci in %zu bins, %.1f cM; neighbours' fractions summed %.4f from the tree, %.4f after %zu %s of moves\n",
-                 lg.name.c_str(), lg.loci.size(), r.bins, pos.back(), r.cost_start, r.cost_end, r.passes,
-                 r.passes == 1 ? "pass" : "passes");
+    sum += fmt("group %s: %zu loci in %zu bins, %.1f cM; neighbours' fractions summed %.4f from the tree, %.4f after "
+               "%zu %s of moves\n",
+               lg.name.c_str(), lg.loci.size(), r.bins, pos.back(), r.cost_start, r.cost_end, r.passes,
+               r.passes == 1 ? "pass" : "passes");
   }
-  output_file out(o.out);
+  output_file out(o.output);
   write_map(out, m);
-  commit_outputs(out);
-  if (missing) std::fprintf(to, "%zu loci of the map are not in %s\n", missing, display_name(o.in).c_str());
+  out.commit();
+  progress_done();
+  if (missing) sum += fmt("%zu loci of the map are not in %s\n", missing, display_name(o.input).c_str());
+  write_summary(sum, o.quiet, o.output == "-");
   return 0;
 }
 
-// --- map estimate ---
-
-int form_estimate(int argc, char **argv) {
-  CLI::App app{"Map distances for loci in a given order by EM on the hidden Markov model of the cross; writes a "
-               "map file in cM",
-               "gentrax map estimate"};
-  describe_command(app, "gentrax map estimate cross.loc --map ordered.map --map-function kosambi -o cross.map");
-  map_common o;
-  std::string map;
-  double error_prob = 0.01;
-  std::string model = "runs";
-  em_params em;
-  add_input(app, o);
-  app.add_option("-o,--output", o.out, "the map file in cM (default: standard output)");
-  app.add_option("--map", map, "map file giving the groups and the order (positions, in cM or Mb, start the EM); "
-                               "default: the linkage groups and order of the file");
-  add_distance_options(app, o);
-  app.add_option("--model", model, "errors: runs (alone or in runs of wrong calls, rates learned; default) or "
-                                   "independent (each call wrong with --error-prob, as R/qtl's est.map)")
-      ->check(CLI::IsMember({"runs", "independent"}));
-  app.add_option("--error-prob", error_prob, "--model independent: probability of a genotyping error (default 0.01)")
-      ->check(CLI::Range(1e-9, 0.5));
-  app.add_option("--max-iterations", em.max_iterations, "EM iterations at most per group (default 10000)")
-      ->check(CLI::Range(1, 10000000));
-  if (!parse_command_line(app, argc, argv)) return 0;
+int run_map_estimate(const map_options &o) {
+  progress_scope shown;
   cross c = read_input(o);
   std::size_t missing = 0;
-  std::vector<locus_group> groups = groups_of(c, map, missing);
+  std::vector<locus_group> groups = groups_of(c, o.map, missing);
   if (groups.empty())
-    fail(display_name(o.in) + ": no linkage group to estimate: the file has no linkage-group headings, so "
-                              "no order (give the groups and order with --map FILE, e.g. from gentrax map order)");
-  std::FILE *to = o.out == "-" ? stderr : stdout;
+    fail(display_name(o.input) + ": no linkage group to estimate: the file has no linkage-group headings, so no "
+                                 "order (give the groups and order with --map FILE, e.g. from gentrax map order)");
   linkage_data d = pack_loci(c);
+  em_params em;
+  em.max_iterations = o.max_iterations;
+  const bool runs = o.model == "runs";
   genetic_map m;
-  const bool runs = model == "runs";
-  m.comments.push_back("; map of " + base_name(display_name(o.in)) + " in cM (" + o.mapfn + "), estimated by EM " +
-                       (runs ? std::string("with errors alone or in runs") : fmt("with an error probability of %g", error_prob)));
+  m.comments.push_back("; map of " + input_base_name(o.input) + " in cM (" + o.map_function + "), estimated by EM " +
+                       (runs ? std::string("with errors alone or in runs")
+                             : fmt("with an error probability of %g", o.error_prob)));
   // the start of each group: the positions given where they are distances, else the pairwise
   // fractions of neighbours
   std::vector<std::vector<std::size_t>> loci;
@@ -396,23 +407,24 @@ int form_estimate(int argc, char **argv) {
       // each wrong call adds a recombinant to the pairs on either side of it: the neighbours'
       // fractions less twice the share of wrong calls start EM nearer its end, from below,
       // where it climbs fast, rather than from above, where it creeps
-      double wrong = runs ? wrong_share(rates) : error_prob;
+      double wrong = runs ? wrong_share(rates) : o.error_prob;
       for (auto &st : start)
         for (double &r : st) r = std::max(1e-4, r - 2 * wrong);
     }
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
       progress("estimating group " + groups[gi].name);
       std::unique_ptr<interval_model> im = runs ? run_aware_model(c, loci[gi], rates, mating_of(o), o.threads)
-                                                : independent_error_model(c, loci[gi], error_prob, o.threads);
+                                                : independent_error_model(c, loci[gi], o.error_prob, o.threads);
       res[gi] = estimate_rf(*im, start[gi], em);
       iterations[gi] += res[gi].iterations;
       start[gi] = res[gi].rf;
     }
   }
   bool all_converged = true;
+  std::string sum;
   if (runs)
-    std::fprintf(to, "errors: %.5f lone and %.5f runs started per call, a run goes on with %.3f (%.2f%% of calls wrong)\n",
-                 rates.single, rates.run, rates.rho, 100 * wrong_share(rates));
+    sum += fmt("errors: %.5f lone and %.5f runs started per call, a run goes on with %.3f (%.2f%% of calls wrong)\n",
+               rates.single, rates.run, rates.rho, 100 * wrong_share(rates));
   for (std::size_t gi = 0; gi < groups.size(); ++gi) {
     const locus_group &lg = groups[gi];
     const em_result &r = res[gi];
@@ -422,19 +434,19 @@ int form_estimate(int argc, char **argv) {
     mg.name = lg.name;
     for (std::size_t k = 0; k < lg.loci.size(); ++k) mg.loci.push_back({c.loci[lg.loci[k]].name, pos[k]});
     m.groups.push_back(std::move(mg));
-    std::fprintf(to, "group %s: %zu loci, %.2f cM, %s after %d iteration%s, log10 likelihood %.4f\n",
-                 lg.name.c_str(), lg.loci.size(), pos.back(), r.converged ? "converged" : "NOT converged",
-                 iterations[gi], iterations[gi] == 1 ? "" : "s", r.loglik / std::log(10.0));
+    sum += fmt("group %s: %zu loci, %.2f cM, %s after %d iteration%s, log10 likelihood %.4f\n", lg.name.c_str(),
+               lg.loci.size(), pos.back(), r.converged ? "converged" : "NOT converged", iterations[gi],
+               iterations[gi] == 1 ? "" : "s", r.loglik / std::log(10.0));
   }
-  output_file out(o.out);
+  output_file out(o.output);
   write_map(out, m);
-  commit_outputs(out);
-  if (missing) std::fprintf(to, "%zu loci of the map are not in %s\n", missing, display_name(o.in).c_str());
-  if (!all_converged) std::fprintf(to, "some groups did not converge: raise --max-iterations\n");
+  out.commit();
+  progress_done();
+  if (missing) sum += fmt("%zu loci of the map are not in %s\n", missing, display_name(o.input).c_str());
+  if (!all_converged) sum += "some groups did not converge: raise --max-iterations\n";
+  write_summary(sum, o.quiet, o.output == "-");
   return 0;
 }
-
-}  // namespace
 
 int cmd_map(int argc, char **argv) {
   return run_form("map", "Maps from the genotypes: recombination fractions, linkage groups, marker order, distances",
