@@ -42,3 +42,5 @@ pop_of_other_letters   | gentrax | map rf f2.loc --pop CP                       
 unknown_model          | gentrax | map estimate f2.loc --model exact                           | gentrax_map/f2.loc | 2
 # the input's fault: the target stays as it was
 missing_input_keeps_target | gentrax | map group none.loc -o g.map                             | gentrax_map/f2.map=g.map | 1
+# -q: no summary; --out: another name of -o
+group_quiet_out        | gentrax | map group bc.loc -q --out groups.map                       | gentrax_map/bc.loc | 0
