@@ -301,16 +301,24 @@ em_result estimate_rf(interval_model &m, std::vector<double> start, const em_par
     return false;
   };
   std::vector<double> r0 = start, r1, r2, r3, rx;
+  double last = -INFINITY;
   while (steps < p.max_iterations) {
     res.loglik = step(r0, r1);
-    if (!moved(r0, r1)) {
+    // the likelihood no longer rises: fractions that still creep (towards 0, mostly) add nothing
+    bool flat = res.loglik - last < p.loglik_tol;
+    last = res.loglik;
+    if (!moved(r0, r1) || flat) {
       res.converged = true;
       r0 = r1;
       break;
     }
+    if (steps >= p.max_iterations) {
+      r0 = r1;
+      break;
+    }
     double l1 = step(r1, r2);
-    if (!moved(r1, r2)) {
-      res.converged = true;
+    if (!moved(r1, r2) || steps >= p.max_iterations) {
+      res.converged = !moved(r1, r2);
       r0 = r2;
       break;
     }

@@ -51,6 +51,8 @@ struct em_params {
   // floor of 100 tol, which holds fractions near 0 to 1e-10 and takes thousands of steps on dense
   // maps; 0.01 holds them to 1e-8 (a millionth of a cM)
   double tol = 1e-4, floor = 0.01;
+  // or when an EM step raises the log-likelihood (natural) by less than this
+  double loglik_tol = 1e-4;
 };
 
 struct em_result {
