@@ -401,7 +401,12 @@ int run_map_estimate(const map_options &o) {
   for (int round = 0; round < rounds; ++round) {
     if (runs) {
       progress("learning the rates of the errors");
+      run_rates before = rates;
       rates = learn_map_rates(c, loci, start, mating_of(o), 0.6, o.threads);
+      // the second round only when the rates moved (by a tenth of the share of wrong calls)
+      if (round > 0 && std::fabs(wrong_share(rates) - wrong_share(before)) < 0.1 * wrong_share(before) &&
+          std::fabs(rates.rho - before.rho) < 0.05)
+        break;
     }
     if (round == 0) {
       // each wrong call adds a recombinant to the pairs on either side of it: the neighbours'

@@ -253,7 +253,20 @@ std::unique_ptr<interval_model> run_aware_model(const cross &c, const std::vecto
 run_rates learn_map_rates(const cross &c, const std::vector<std::vector<std::size_t>> &groups,
                           const std::vector<std::vector<double>> &rf, ri_mating mating, double max_rho,
                           unsigned threads) {
-  cross sub = copy_groups(c, groups, &rf, mating);
+  // the rates are shares per call: a stretch of each group, 20,000 loci in all at most, tells
+  // them as well as the whole and costs far less
+  const std::size_t most = 20000;
+  std::size_t total = 0;
+  for (const auto &g : groups) total += g.size();
+  std::vector<std::vector<std::size_t>> part(groups.size());
+  std::vector<std::vector<double>> part_rf(groups.size());
+  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+    std::size_t keep = total <= most ? groups[gi].size() : std::max<std::size_t>(2, groups[gi].size() * most / total);
+    keep = std::min(keep, groups[gi].size());
+    part[gi].assign(groups[gi].begin(), groups[gi].begin() + std::ptrdiff_t(keep));
+    part_rf[gi].assign(rf[gi].begin(), rf[gi].begin() + std::ptrdiff_t(keep > 0 ? keep - 1 : 0));
+  }
+  cross sub = copy_groups(c, part, &part_rf, mating);
   runhmm_params p;
   p.ri_sib = mating == ri_mating::sib;
   p.threads = threads;
