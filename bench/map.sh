@@ -25,6 +25,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+BUILD=$(mkdir -p "$BUILD" && cd "$BUILD" && pwd)
 B=$BUILD/project/bin
 GEN=$BUILD/tools/benchgen
 D=$BUILD/map
@@ -87,14 +88,12 @@ t1=$(cd "$w" && secs "$B/gentrax" map group bc.loc -o groups.map -j 1)
 printf 'speed\tgroup_%s_j1\t%s\n' "$N" "$t1" >>"$RES"
 say "  map group, $N loci x 300: $t s ($J threads), $t1 s (1 thread)"
 if have_r; then
-  # R/qtl holds the n x n matrix: est.rf at up to 5,000 loci, its time grows with the pairs
-  RN=$N
-  [ "$RN" -gt 5000 ] && RN=5000
+  # R/qtl holds the n x n matrix (800 MB at 10,000 loci); BENCH_ESTRF_LOCI takes fewer
+  RN=${BENCH_ESTRF_LOCI:-$N}
   cat >"$w/estrf.R" <<REOF
 suppressMessages(library(qtl))
 x <- suppressWarnings(read.cross("csvr", file = "bc.csvr", genotypes = c("A", "H"), crosstype = "bc"))
-keep <- sample(totmar(x), $RN)
-x <- drop.markers(x, markernames(x)[-keep])
+if ($RN < totmar(x)) x <- drop.markers(x, markernames(x)[-sample(totmar(x), $RN)])
 t <- system.time(x <- suppressWarnings(est.rf(x)))["elapsed"]
 cat(sprintf("%d %.3f\n", totmar(x), t))
 REOF

@@ -41,9 +41,10 @@ $tg s on $j threads, $g1 s on one.
 MID
 if [ -n "$e" ]; then
   rn=${e%% *}; rt=${e#* }
-  awk -v n="$n" -v tg="$tg" -v t1="$g1" -v rn="$rn" -v rt="$rt" 'BEGIN {
-    per = rt / (rn * (rn - 1) / 2); at = per * n * (n - 1) / 2
-    printf "R/qtl est.rf on %d of the same loci: %.2f s; its time grows with the pairs (it fills the n x n matrix), so %d loci take about %.0f s at that rate: %.0f times our %d threads, %.0f times one thread.\n", rn, rt, n, at, at / tg, 0 + ENVIRON["J"] == 0 ? at / tg : at / tg, at / t1 }' J="$j"
+  awk -v n="$n" -v tg="$tg" -v t1="$g1" -v rn="$rn" -v rt="$rt" -v j="$j" 'BEGIN {
+    at = rt * (n * (n - 1) / 2) / (rn * (rn - 1) / 2)
+    if (rn == n) printf "R/qtl est.rf on the same %d loci: %.2f s, %.0f times our time on %d threads, %.0f times one thread.\n", rn, rt, rt / tg, j, rt / t1
+    else printf "R/qtl est.rf on %d of the same loci: %.2f s; its time grows with the pairs (it fills the n x n matrix), so %d loci would take about %.0f s: %.0f times our time on %d threads, %.0f times one thread.\n", rn, rt, n, at, at / tg, j, at / t1 }'
 fi
 cat <<TAIL
 

@@ -364,11 +364,7 @@ int run_map_estimate(const map_options &o) {
   linkage_data d = pack_loci(c);
   em_params em;
   em.max_iterations = o.max_iterations;
-  const bool runs = o.model == "runs";
   genetic_map m;
-  m.comments.push_back("; map of " + input_base_name(o.input) + " in cM (" + o.map_function + "), estimated by EM " +
-                       (runs ? std::string("with errors alone or in runs")
-                             : fmt("with an error probability of %g", o.error_prob)));
   // the start of each group: the positions given where they are distances, else the pairwise
   // fractions of neighbours
   std::vector<std::vector<std::size_t>> loci;
@@ -382,7 +378,10 @@ int run_map_estimate(const map_options &o) {
     if (distances && lg.positions.back() - lg.positions.front() <= 0) distances = false;
     for (std::size_t k = 0; k + 1 < n; ++k) {
       if (distances) {
-        st[k] = haldane_r(std::fabs(lg.positions[k + 1] - lg.positions[k]));
+        // the map's cM are of one meiosis; EM works on the population's fractions
+        double d = std::fabs(lg.positions[k + 1] - lg.positions[k]);
+        st[k] = effective_r(c.type, c.generation, mating_of(o), mapfn_of(o) == map_function::kosambi ? kosambi_r(d)
+                                                                                                    : haldane_r(d));
       } else {
         rf_pair p = estimate_pair(d, lg.loci[k], lg.loci[k + 1], -1);
         st[k] = std::isnan(p.rf) ? 0.05 : p.rf;
@@ -390,6 +389,25 @@ int run_map_estimate(const map_options &o) {
     }
     loci.push_back(lg.loci);
     start.push_back(std::move(st));
+  }
+  // runs of wrong calls can be told from double crossovers only where loci stand close: on a map
+  // whose neighbours are more than 3 cM apart (the median, at the start) their rates are not
+  // learned soundly, and the independent model takes over
+  bool runs = o.model == "runs";
+  std::string why_independent;
+  if (runs) {
+    std::vector<double> gaps;
+    for (const auto &st : start)
+      for (double r : st) gaps.push_back(haldane_cm(meiosis_r(c.type, c.generation, mating_of(o), r)));
+    if (!gaps.empty()) {
+      std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+      double median = gaps[gaps.size() / 2];
+      if (median > 3) {
+        runs = false;
+        why_independent = fmt("neighbours %.1f cM apart (the median): too far to tell runs of wrong calls from double "
+                              "crossovers; independent errors (%g) taken\n", median, o.error_prob);
+      }
+    }
   }
   std::vector<em_result> res(groups.size());
   // the run-aware model: the rates of the errors learned over all groups at the starting
@@ -425,8 +443,11 @@ int run_map_estimate(const map_options &o) {
       start[gi] = res[gi].rf;
     }
   }
+  m.comments.push_back("; map of " + input_base_name(o.input) + " in cM (" + o.map_function + "), estimated by EM " +
+                       (runs ? std::string("with errors alone or in runs")
+                             : fmt("with an error probability of %g", o.error_prob)));
   bool all_converged = true;
-  std::string sum;
+  std::string sum = why_independent;
   if (runs)
     sum += fmt("errors: %.5f lone and %.5f runs started per call, a run goes on with %.3f (%.2f%% of calls wrong)\n",
                rates.single, rates.run, rates.rho, 100 * wrong_share(rates));

@@ -2,6 +2,7 @@
 #include "gentrax/methods/linkage_group.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numeric>
 
@@ -28,6 +29,38 @@ void union_find::unite(std::size_t x, std::size_t y) {
   size_[x] += size_[y];
 }
 
+namespace {
+
+// The pairs (i, j > i) of a two-class cross: the counts inline, typed at both and recombinant,
+// by popcount over the words; the LOD (three logarithms) only for the pairs close enough.
+GX_POPCOUNT_CLONES std::size_t link_row(const linkage_data &d, const linkage_limits &lim, std::size_t i,
+                                        union_find &uf) {
+  const std::size_t W = d.words, n = d.size();
+  const double log2 = std::log10(2.0);
+  const std::uint64_t *a0 = d.bits.data() + d.slots[i].first, *a1 = a0 + W, *ta = d.typed.data() + i * W;
+  std::size_t k = 0;
+  for (std::size_t j = i + 1; j < n; ++j) {
+    const std::uint64_t *b0 = d.bits.data() + d.slots[j].first, *b1 = b0 + W, *tb = d.typed.data() + j * W;
+    std::size_t both = 0, rec = 0;
+    for (std::size_t w = 0; w < W; ++w) {
+      both += std::size_t(__builtin_popcountll(ta[w] & tb[w]));
+      rec += std::size_t(__builtin_popcountll((a0[w] & b1[w]) | (a1[w] & b0[w])));
+    }
+    if (both == 0 || double(rec) > lim.max_rf * double(both)) continue;
+    double r = double(rec) / double(both);
+    double lod = double(both) * log2;
+    if (rec > 0) lod += double(rec) * std::log10(r);
+    if (rec < both) lod += double(both - rec) * std::log10(1 - r);
+    if (lod >= lim.lod) {
+      uf.unite(i, j);
+      ++k;
+    }
+  }
+  return k;
+}
+
+}  // namespace
+
 grouping form_groups(const linkage_data &d, const linkage_limits &lim, unsigned threads) {
   const std::size_t n = d.size();
   threads = std::max(1u, std::min<unsigned>(threads, unsigned(std::max<std::size_t>(1, n / 64))));
@@ -39,14 +72,18 @@ grouping form_groups(const linkage_data &d, const linkage_limits &lim, unsigned 
       parts[t] = std::make_unique<union_find>(n);
       union_find &uf = *parts[t];
       std::size_t k = 0;
-      for (std::size_t i = t; i < n; i += threads)
-        for (std::size_t j = i + 1; j < n; ++j) {
-          rf_pair p = estimate_pair(d, i, j, lim.max_rf);
-          if (p.rf <= lim.max_rf && p.lod >= lim.lod) {
-            uf.unite(i, j);
-            ++k;
+      if (d.two_class) {
+        for (std::size_t i = t; i < n; i += threads) k += link_row(d, lim, i, uf);
+      } else {
+        for (std::size_t i = t; i < n; i += threads)
+          for (std::size_t j = i + 1; j < n; ++j) {
+            rf_pair p = estimate_pair(d, i, j, lim.max_rf);
+            if (p.rf <= lim.max_rf && p.lod >= lim.lod) {
+              uf.unite(i, j);
+              ++k;
+            }
           }
-        }
+      }
       links[t] = k;
     }
   });

@@ -82,7 +82,7 @@ const poly_table &polys(int nstates) {
   return nstates == 2 ? two : nstates == 3 ? three : four;
 }
 
-inline std::size_t popcount_and(const std::uint64_t *x, const std::uint64_t *y, std::size_t words) {
+GX_POPCOUNT_CLONES std::size_t popcount_and(const std::uint64_t *x, const std::uint64_t *y, std::size_t words) {
   std::size_t n = 0;
   for (std::size_t w = 0; w < words; ++w) n += std::size_t(__builtin_popcountll(x[w] & y[w]));
   return n;
@@ -300,7 +300,8 @@ linkage_data pack_loci(const cross &c, const std::vector<std::size_t> &which) {
   return d;
 }
 
-void count_two_class(const linkage_data &d, std::size_t i, std::size_t j, std::size_t &rec, std::size_t &n) {
+GX_POPCOUNT_CLONES void count_two_class(const linkage_data &d, std::size_t i, std::size_t j, std::size_t &rec,
+                                        std::size_t &n) {
   const std::size_t W = d.words;
   const std::uint64_t *a0 = d.bits.data() + d.slots[i].first, *a1 = a0 + W;
   const std::uint64_t *b0 = d.bits.data() + d.slots[j].first, *b1 = b0 + W;

@@ -11,6 +11,14 @@
 #include "gentrax/base/model.h"
 #include "gentrax/methods/hmm_cross.h"
 
+// The counting loops are built twice on x86-64, with and without the processor's popcount
+// instruction, and the one the processor can run is taken when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define GX_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define GX_POPCOUNT_CLONES
+#endif
+
 namespace gx {
 
 struct rf_pair {
