@@ -28,6 +28,11 @@ order_file_groups      | gentrax | map order f2.loc -o ordered.map              
 estimate_with_map      | gentrax | map estimate bc.loc --map ordered.map -o estimated.map      | gentrax_map/bc.loc gentrax_map/ordered.map | 0
 estimate_file_order    | gentrax | map estimate f2.loc -o estimated.map                        | gentrax_map/f2.loc | 0
 estimate_kosambi_indep | gentrax | map estimate f2.loc --map f2.map --map-function kosambi --model independent --error-prob 0.02 -o estimated.map | gentrax_map/f2.loc gentrax_map/f2.map | 0
+# a dense backcross (60 loci over 40 cM) with 2 % of calls wrong, all in runs: the run-aware model
+# learns them (2.3 %) and gives 21 cM (the cross without the errors: 25.5), independent errors 118
+estimate_runs_dense    | gentrax | map estimate dense.loc --map dense.map -o estimated.map      | gentrax_map/dense.loc gentrax_map/dense.map | 0
+estimate_indep_dense   | gentrax | map estimate dense.loc --map dense.map --model independent --error-prob 0.0001 -o estimated.map | gentrax_map/dense.loc gentrax_map/dense.map | 0
+# the sparse fixtures (4 to 5 cM between neighbours) fall back to independent errors, saying why
 estimate_ri_sib        | gentrax | map estimate ri.loc --ri-mating sib -o estimated.map        | gentrax_errorlod/ri.loc | 0
 estimate_threads_6     | gentrax | map estimate f2.loc -j 6 -o estimated.map                   | gentrax_map/f2.loc | 0
 # a file without groups has no order to estimate: the message names --map, nothing written
