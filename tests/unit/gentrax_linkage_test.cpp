@@ -213,9 +213,14 @@ TEST(GentraxLinkage, TableMaximumIsTheLikelihoodMaximum) {
       }
       gx::cross c = type == gx::pop::CP ? cross_of(type, rows, {"abxcd", "abxcd"}, {"00", "00"}) : cross_of(type, rows);
       gx::rf_pair p = gx::estimate_pair(gx::pack_loci(c), 0, 1);
+      // a grid of steps of 0.001, then one of 1e-6 around its best
       double best = -1e300, at = 0;
-      for (int s = 0; s <= 100000; ++s) {
-        double r = s / 100000.0, ll = loglik(c, 0, 1, r, 0);
+      for (int s = 0; s <= 1000; ++s) {
+        double r = s / 1000.0, ll = loglik(c, 0, 1, r, 0);
+        if (ll > best) best = ll, at = r;
+      }
+      for (double r = std::max(0.0, at - 0.001); r <= std::min(1.0, at + 0.001); r += 1e-6) {
+        double ll = loglik(c, 0, 1, r, 0);
         if (ll > best) best = ll, at = r;
       }
       if (at > 0.5) continue;  // the grid's best beyond 1/2: the EM's nearest maximum may differ
