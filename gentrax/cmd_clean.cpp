@@ -31,6 +31,67 @@ double parse_threshold(const std::string &text) {
   return t;
 }
 
+// --rates S,R,RHO: three numbers, the first two from 0 to 0.2, rho from 0 to below 1.
+run_rates parse_rates(const std::string &text) {
+  run_rates r;
+  double *to[3] = {&r.single, &r.run, &r.rho};
+  std::size_t at = 0;
+  for (int k = 0; k < 3; ++k) {
+    std::size_t end = text.find(',', at);
+    std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    char *stop = nullptr;
+    double x = std::strtod(part.c_str(), &stop);
+    bool ok = !part.empty() && *stop == '\0' && std::isfinite(x) && part.find_first_of("xXnN") == std::string::npos &&
+              (k == 2 ? x >= 0 && x < 1 : x > 0 && x <= 0.2);
+    if (!ok || (k < 2) != (end != std::string::npos))
+      throw usage_error("--rates \"" + text + "\" is not three numbers S,R,RHO (a lone error and a run of errors starting "
+                        "at a locus, each above 0 and at most 0.2, and a run going on, from 0 to below 1; e.g. 0.005,0.002,0.3)");
+    *to[k] = x;
+    at = end + 1;
+  }
+  return r;
+}
+
+void print_rates(std::FILE *to, const cross &c, const clean_result &r, const clean_options &o, std::size_t width) {
+  if (o.hmm.fixed)
+    std::fprintf(to, "error rates given (--rates); highest error LOD of each group:\n");
+  else
+    std::fprintf(to, "error rates learned by EM (%d rounds, then one pass over all individuals); the rates of each group "
+                 "are those its own calls give; highest error LOD of each group:\n", r.rates.iterations);
+  std::fprintf(to, "%-*s %10s %10s %10s %10s %10s\n", int(width), "group", "lone", "run start", "run goes", "wrong",
+               "top LOD");
+  auto row = [&](const std::string &label, const run_rates &x, double top) {
+    std::fprintf(to, "%-*s %10.5f %10.5f %10.4f %10.5f", int(width), label.c_str(), x.single, x.run, x.rho,
+                 wrong_share(x));
+    if (std::isfinite(top))
+      std::fprintf(to, " %10.2f\n", top);
+    else
+      std::fprintf(to, " %10s\n", "-");
+  };
+  double top = -HUGE_VAL;
+  for (std::size_t i = 0; i < c.groups.size(); ++i)
+    if (smoothed(c.groups[i])) {
+      row(group_label(c.groups[i]), o.hmm.fixed ? r.rates.all : r.rates.group[i], r.groups[i].max_lod);
+      top = std::max(top, r.groups[i].max_lod);
+    }
+  row("all", r.rates.all, top);
+}
+
+// errorlod and hmm with a LOD cut: a group none of whose points reach it is named on standard error.
+void warn_unreached(const cross &c, const clean_result &r, const clean_options &o, const std::string &file) {
+  for (std::size_t i = 0; i < c.groups.size(); ++i) {
+    if (!smoothed(c.groups[i]) || r.groups[i].points == 0) continue;
+    const double top = r.groups[i].max_lod;
+    if (top > o.lod.lod) continue;
+    if (std::isfinite(top))
+      std::fprintf(stderr, "gentrax clean: %s: group %s: no call reaches LOD %g; the highest is %.1f\n", file.c_str(),
+                   group_label(c.groups[i]).c_str(), o.lod.lod, top);
+    else
+      std::fprintf(stderr, "gentrax clean: %s: group %s: no call reaches LOD %g; no call has an error LOD\n",
+                   file.c_str(), group_label(c.groups[i]).c_str(), o.lod.lod);
+  }
+}
+
 void print_summary(std::FILE *to, const cross &c, const clean_result &r, const clean_options &o,
                    const std::string &file) {
   const bool smooth = o.method == clean_method::smooth;
@@ -48,8 +109,11 @@ void print_summary(std::FILE *to, const cross &c, const clean_result &r, const c
     all.removed += s.removed;
     for (std::size_t k = 0; k < all.would.size(); ++k) all.would[k] += s.would[k];
   }
-  char limit[32];
-  std::snprintf(limit, sizeof limit, smooth ? "threshold %g" : "error LOD above %g", smooth ? o.threshold : o.lod.lod);
+  char limit[64];
+  if (o.method == clean_method::hmm && !o.hmm_lod)
+    std::snprintf(limit, sizeof limit, "posterior of an error above 0.5");
+  else
+    std::snprintf(limit, sizeof limit, smooth ? "threshold %g" : "error LOD above %g", smooth ? o.threshold : o.lod.lod);
   std::fprintf(to, "%s: %zu of %zu points removed (%s) in %zu linkage group%s, %zu individuals\n", file.c_str(),
                all.removed, all.points, limit, groups, groups == 1 ? "" : "s", c.nind);
   if (groups > 0) {
@@ -65,6 +129,7 @@ void print_summary(std::FILE *to, const cross &c, const clean_result &r, const c
     for (std::size_t i = 0; i < c.groups.size(); ++i)
       if (smoothed(c.groups[i])) row(group_label(c.groups[i]), r.groups[i]);
     row("all", all);
+    if (o.method == clean_method::hmm) print_rates(to, c, r, o, width);
   }
   if (unmapped > 0)
     std::fprintf(to, "%zu unmapped %s not smoothed: %s in no linkage group\n", unmapped,
@@ -87,30 +152,55 @@ int cmd_clean(int argc, char **argv) {
   app.add_option("--removed", removed_path, "table of the removed points (TSV)");
   app.add_option("--scores", scores_path, "table of every point's score (TSV)");
   add_threads_option(app, o.threads);
-  app.add_option("--method", method, "smooth (neighbourhood score, default) or errorlod (error LOD along the map)")
-      ->check(CLI::IsMember({"smooth", "errorlod"}));
+  app.add_option("--method", method,
+                 "smooth (neighbourhood score, default), errorlod (error LOD along the map) or hmm (errors alone and in "
+                 "runs, rates learned from the data)")
+      ->check(CLI::IsMember({"smooth", "errorlod", "hmm"}));
   app.add_option("--error-prob", o.lod.error_prob, "errorlod: probability of a genotyping error (default 0.01)")
       ->check(CLI::Range(1e-9, 0.5));
-  app.add_option("--lod", o.lod.lod, "errorlod: remove a point whose error LOD exceeds this (default 3)");
-  app.add_option("--map-function", mapfn, "errorlod: haldane (default) or kosambi")
+  auto *lod_opt = app.add_option("--lod", o.lod.lod,
+                                 "errorlod: remove a point whose error LOD exceeds this (default 3); hmm: the same, "
+                                 "instead of a posterior of an error above 0.5");
+  std::string rates_text;
+  auto *rates_opt = app.add_option("--rates", rates_text,
+                                   "hmm: fix the rates S,R,RHO (lone error, run start, run going on) instead of "
+                                   "learning them");
+  double cm_per_mb = 0;
+  auto *cmmb_opt = app.add_option("--cm-per-mb", cm_per_mb, "errorlod, hmm: cM per Mb, to use a map of positions in Mb")
+                       ->check(CLI::PositiveNumber);
+  app.add_option("--map-function", mapfn, "errorlod, hmm: haldane (default) or kosambi")
       ->check(CLI::IsMember({"haldane", "kosambi"}));
-  app.add_option("--spacing", o.lod.spacing, "errorlod: cM between neighbouring loci for a file without positions")
+  app.add_option("--spacing", o.lod.spacing, "errorlod, hmm: cM between neighbouring loci for a file without positions")
       ->check(CLI::NonNegativeNumber);
   std::string mating = "selfing";
-  app.add_option("--ri-mating", mating, "errorlod: RI lines made by selfing (default) or sib mating")
+  app.add_option("--ri-mating", mating, "errorlod, hmm: RI lines made by selfing (default) or sib mating")
       ->check(CLI::IsMember({"selfing", "sib"}));
   add_map_option(app, map);
   if (!parse_command_line(app, argc, argv)) return 0;
   o.lod.ri_sib = mating == "sib";
 
-  o.method = method == "smooth" ? clean_method::smooth : clean_method::errorlod;
+  o.method = method == "smooth" ? clean_method::smooth : method == "hmm" ? clean_method::hmm : clean_method::errorlod;
+  if (o.method != clean_method::hmm && rates_opt->count() > 0)
+    throw usage_error("--rates belongs to --method hmm; --method errorlod takes --error-prob");
+  if (o.method == clean_method::smooth && cmmb_opt->count() > 0)
+    throw usage_error("--cm-per-mb belongs to the model methods (--method errorlod or hmm); smooth uses no distances");
+  if (o.method == clean_method::hmm) {
+    o.hmm_lod = lod_opt->count() > 0;
+    if (rates_opt->count() > 0) {
+      o.hmm.start = parse_rates(rates_text);
+      o.hmm.fixed = true;
+    }
+  }
   o.lod.mapfn = mapfn == "kosambi" ? map_function::kosambi : map_function::haldane;
   o.scores = !scores_path.empty();
   if (o.method == clean_method::smooth) {
     if (t_opt->count() == 0) throw usage_error("the threshold is missing: -t, a number between 0 and 1 (e.g. -t 0.7)");
     o.threshold = parse_threshold(threshold_text);
   } else if (t_opt->count() > 0) {
-    throw usage_error("-t belongs to --method smooth; --method errorlod removes the points whose LOD exceeds --lod");
+    throw usage_error(o.method == clean_method::hmm
+                          ? "-t belongs to --method smooth; --method hmm removes the points whose posterior of an "
+                            "error is above 0.5, or whose LOD exceeds --lod"
+                          : "-t belongs to --method smooth; --method errorlod removes the points whose LOD exceeds --lod");
   }
   int to_stdout = (out == "-") + (removed_path == "-") + (scores_path == "-");
   if (to_stdout > 1) throw usage_error("only one of -o, --removed and --scores can be standard output");
@@ -123,7 +213,18 @@ int cmd_clean(int argc, char **argv) {
     v = coding_of(c, name);
     if (!v.why_not.empty()) fail(v.why_not);
   } else {
-    load_positions(c, in, map);
+    map_units units = map_units::unknown;
+    const std::string map_used = load_positions(c, in, map, &units);
+    if (units == map_units::mb && cmmb_opt->count() == 0)
+      fail(name + ": the map " + map_used + " gives positions in Mb, not cM; give the rate of the cross with "
+           "--cm-per-mb R (cM per Mb), or a map in cM with --map FILE");
+    if (cmmb_opt->count() > 0) {
+      if (units != map_units::mb)
+        throw usage_error("--cm-per-mb turns positions in Mb into cM, but " +
+                          (map_used.empty() ? std::string("no map was found")
+                                            : "the map " + map_used + " does not say \"" + units_comment(map_units::mb) + "\""));
+      for (locus &l : c.loci) l.position *= cm_per_mb;
+    }
     unsigned groups = 0;
     for (const group &g : c.groups) {
       if (!smoothed(g)) continue;
@@ -133,6 +234,10 @@ int cmd_clean(int argc, char **argv) {
     }
     // the groups run side by side; threads left over share out the individuals of each group
     o.lod.threads = std::max(1u, o.threads / std::max(1u, groups));
+    o.hmm.threads = o.lod.threads;
+    o.hmm.mapfn = o.lod.mapfn;
+    o.hmm.spacing = o.lod.spacing;
+    o.hmm.ri_sib = o.lod.ri_sib;
   }
 
   output_file cleaned(out);
@@ -147,12 +252,18 @@ int cmd_clean(int argc, char **argv) {
   progress("writing " + out);
   apply_removals(c, r.removed);
   write_loc(cleaned, c, o.threads);
-  if (removed) write_removal_table(*removed, c, r.removed, o.method == clean_method::errorlod);
+  if (removed) {
+    if (o.method == clean_method::hmm)
+      write_hmm_removal_table(*removed, c, r.removed);
+    else
+      write_removal_table(*removed, c, r.removed, o.method == clean_method::errorlod);
+  }
   if (scores) scores->commit();
   if (removed) removed->commit();
   cleaned.commit();
   progress_done();
   print_summary(to_stdout ? stderr : stdout, c, r, o, name);
+  if (o.method == clean_method::errorlod || (o.method == clean_method::hmm && o.hmm_lod)) warn_unreached(c, r, o, name);
   return 0;
 }
 

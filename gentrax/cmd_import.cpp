@@ -227,6 +227,7 @@ int import_vcf(const vcf_options &o) {
   genetic_map m;
   m.comments.push_back("; map of " + base_name(files.dat) + ": one linkage group per chromosome of " +
                        base_name(o.input) + ", positions in Mb (base pairs / 1,000,000)");
+  m.comments.push_back(units_comment(map_units::mb));
   std::vector<name_row> rows;
   b.finish(c, m, rows);
   write_import(files, c, m, rows);
@@ -303,6 +304,7 @@ int import_rqtl(const rqtl_options &o) {
   add_id_lines(c, t.ids);
   genetic_map m;
   m.comments.push_back("; map of " + base_name(files.dat) + ": the chromosomes and positions of " + base_name(o.input));
+  if (t.positions) m.comments.push_back(units_comment(map_units::cm));
   std::vector<name_row> rows;
   b.finish(c, m, rows);
   {

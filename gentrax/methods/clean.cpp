@@ -41,7 +41,8 @@ std::vector<piece> cut(const cross &c, const clean_options &o) {
 
 class judge {
  public:
-  judge(const cross &c, const value_coding &v, const clean_options &o) : c_(c), v_(v), o_(o) {}
+  judge(const cross &c, const value_coding &v, const clean_options &o, const learned_rates &rates)
+      : c_(c), v_(v), o_(o), rates_(rates) {}
 
   std::unique_ptr<piece_result> run(const piece &p) {
     auto r = std::make_unique<piece_result>();
@@ -49,14 +50,24 @@ class judge {
     const std::size_t n = c_.nind;
     const bool smooth = o_.method == clean_method::smooth;
     value_.resize((p.to - p.from) * n);
+    const bool hmm = o_.method == clean_method::hmm;
+    const run_rates &rates = rates_.all;  // the overall rates judge every group
     if (smooth) {
       score_loci(c_, v_, g, p.from, p.to, rows_, sum_, value_.data());
+    } else if (hmm) {
+      wrong_.resize(value_.size());
+      lone_.resize(value_.size());
+      runhmm_group(c_, g, o_.hmm, rates, wrong_.data(), lone_.data());
+      for (std::size_t k = 0; k < value_.size(); ++k)
+        value_[k] = std::isnan(wrong_[k]) ? NAN : error_lod(wrong_[k], rates);
     } else {
       std::fill(value_.begin(), value_.end(), NAN);  // a point the model leaves out is not judged
       errorlod_group(c_, g, o_.lod, value_.data());
     }
     const auto &limits = smooth ? summary_thresholds : summary_lods;
     const double limit = smooth ? o_.threshold : o_.lod.lod;
+    // hmm without --lod: a point goes when its posterior of an error is above 0.5
+    const bool by_posterior = hmm && !o_.hmm_lod;
     const double low = std::min(limit, *std::min_element(limits.begin(), limits.end()));
     const std::uint8_t missing = c_.missing();
     r->counts.loci = p.to - p.from;
@@ -69,9 +80,22 @@ class judge {
         ++r->counts.points;
         // a score for the neighbourhood method, otherwise an error LOD; most points pass every limit
         const double s = smooth ? -x[j] : x[j];
+        if (!smooth && s > r->counts.max_lod) r->counts.max_lod = s;
+        if (by_posterior) {
+          const std::size_t k = (l - p.from) * n + j;
+          if (wrong_[k] > 0.5) r->removed.push_back({l, j, geno[j], x[j], wrong_[k], lone_[k] > 0.5});
+        }
         if (!(s > low)) continue;
         for (std::size_t k = 0; k < limits.size(); ++k) r->counts.would[k] += s > limits[k];
-        if (s > limit) r->removed.push_back({l, j, geno[j], x[j]});
+        if (by_posterior) continue;
+        if (s > limit) {
+          r->removed.push_back({l, j, geno[j], x[j]});
+          if (hmm) {
+            const std::size_t k = (l - p.from) * n + j;
+            r->removed.back().posterior = wrong_[k];
+            r->removed.back().lone = lone_[k] > 0.5;
+          }
+        }
       }
       if (o_.scores) put_score_row(r->rows, label, c_.loci[l].name, x, n);
     }
@@ -83,7 +107,8 @@ class judge {
   const cross &c_;
   const value_coding &v_;
   const clean_options &o_;
-  std::vector<double> value_, rows_, sum_;
+  const learned_rates &rates_;
+  std::vector<double> value_, rows_, sum_, wrong_, lone_;
 };
 
 void add(group_summary &to, const group_summary &from) {
@@ -91,6 +116,7 @@ void add(group_summary &to, const group_summary &from) {
   to.points += from.points;
   to.removed += from.removed;
   for (std::size_t k = 0; k < to.would.size(); ++k) to.would[k] += from.would[k];
+  to.max_lod = std::max(to.max_lod, from.max_lod);
 }
 
 }  // namespace
@@ -100,6 +126,13 @@ clean_result judge_cross(const cross &c, const value_coding &v, const clean_opti
   const std::vector<piece> pieces = cut(c, o);
   clean_result res;
   res.groups.resize(c.groups.size());
+  if (o.method == clean_method::hmm) {
+    std::vector<bool> modelled(c.groups.size());
+    for (const piece &p : pieces) modelled[p.group] = true;
+    runhmm_params learn = o.hmm;
+    learn.threads = std::max(1u, o.threads);
+    res.rates = learn_rates(c, modelled, learn);
+  }
   std::vector<std::unique_ptr<piece_result>> done(pieces.size());
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(o.threads, pieces.size()));
   const std::size_t ahead = 2 * threads;  // pieces held at once, bounding the memory
@@ -108,7 +141,7 @@ clean_result judge_cross(const cross &c, const value_coding &v, const clean_opti
   std::size_t next = 0, taken = 0;  // next piece to start; pieces handed on in order
   std::exception_ptr failure;
   auto work = [&] {
-    judge j(c, v, o);
+    judge j(c, v, o, res.rates);
     for (;;) {
       std::size_t i;
       {

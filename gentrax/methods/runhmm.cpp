@@ -392,8 +392,14 @@ learned_rates learn_rates(const cross &c, const std::vector<bool> &groups, const
     }
     return per;
   };
-  auto total = [](const std::vector<run_counts> &per) {
-    run_counts all;
+  run_counts prior;
+  prior.from_right = p.prior_steps;
+  prior.to_single = p.prior_steps * r.single;
+  prior.to_run = p.prior_steps * r.run;
+  prior.from_later = p.prior_later;
+  prior.stayed = p.prior_later * r.rho;
+  auto total = [&](const std::vector<run_counts> &per) {
+    run_counts all = prior;
     for (const run_counts &x : per) all.add(x);
     return all;
   };
@@ -409,7 +415,13 @@ learned_rates learn_rates(const cross &c, const std::vector<bool> &groups, const
   std::vector<run_counts> per = estep(r, everyone);
   out.all = bounded(total(per).rates(r), p.max_rho);
   for (std::size_t i = 0; i < c.groups.size(); ++i)
-    out.group[i] = per[i].from_right > 0 ? bounded(per[i].rates(out.all), p.max_rho) : out.all;
+    if (per[i].from_right > 0) {
+      run_counts own = prior;
+      own.add(per[i]);
+      out.group[i] = bounded(own.rates(out.all), p.max_rho);
+    } else {
+      out.group[i] = out.all;
+    }
   return out;
 }
 

@@ -111,6 +111,10 @@ struct runhmm_params {
   double tolerance = 1e-4;  // EM stops when no rate moves by more than this share of itself
   double max_rho = 0.95;    // rho is capped below 1
   std::size_t sample = 200; // individuals EM iterates on before one full pass (0: all)
+  // a weak prior at the starting values, as if this many steps from right (and from later loci of
+  // runs) had been seen with the starting rates: small crosses cannot make errors of every
+  // recombination, large ones are not moved by it
+  double prior_steps = 2000, prior_later = 20;
   map_function mapfn = map_function::haldane;
   double spacing = 0;
   bool ri_sib = false;
