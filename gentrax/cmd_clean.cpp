@@ -55,9 +55,12 @@ run_rates parse_rates(const std::string &text) {
 void print_rates(std::FILE *to, const cross &c, const clean_result &r, const clean_options &o, std::size_t width) {
   if (o.hmm.fixed)
     std::fprintf(to, "error rates given (--rates); highest error LOD of each group:\n");
+  else if (r.rates.sample > 0)
+    std::fprintf(to, "error rates learned by EM (%d rounds on %zu individuals, then one over all); each group's as its "
+                 "own calls give them;\nhighest error LOD of each group:\n", r.rates.iterations, r.rates.sample);
   else
-    std::fprintf(to, "error rates learned by EM (%d rounds, then one pass over all individuals); the rates of each group "
-                 "are those its own calls give; highest error LOD of each group:\n", r.rates.iterations);
+    std::fprintf(to, "error rates learned by EM (%d rounds); each group's as its own calls give them; highest error LOD "
+                 "of each group:\n", r.rates.iterations);
   std::fprintf(to, "%-*s %10s %10s %10s %10s %10s\n", int(width), "group", "lone", "run start", "run goes", "wrong",
                "top LOD");
   auto row = [&](const std::string &label, const run_rates &x, double top) {

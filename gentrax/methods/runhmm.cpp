@@ -86,7 +86,10 @@ struct kernel {
     const std::size_t n = ch.nloci;
     alpha.resize(n * N);
     scale.resize(n);
-    double e[N], pred[N];
+    // the emissions of every set of allowed classes, made once
+    double table[16][N];
+    for (unsigned m = 0; m < 16; ++m) emission(m, table[m]);
+    double pred[N];
     // forward: the first locus takes the call-state step from right
     {
       double first[N];
@@ -100,11 +103,12 @@ struct kernel {
     }
     double loglik = 0;
     for (std::size_t l = 0;; ++l) {
-      emission(ch.mask(l, calls[l * stride]), e);
+      const double *e = table[ch.mask(l, calls[l * stride])];
       double *a = alpha.data() + l * N, sum = 0;
       for (int s = 0; s < N; ++s) sum += a[s] = pred[s] * e[s];
       if (!(sum > 0)) sum = 1e-300;  // cannot happen: a right call gives every class
-      for (int s = 0; s < N; ++s) a[s] /= sum;
+      const double inv = 1 / sum;
+      for (int s = 0; s < N; ++s) a[s] *= inv;
       scale[l] = sum;
       loglik += std::log(sum);
       if (l + 1 == n) break;
@@ -129,7 +133,7 @@ struct kernel {
       wrong = lone + runs;
       z += wrong;
       const bool judged = ch.mask(l, calls[l * stride]) != 0;
-      if (out.wrong) out.wrong[l] = judged ? wrong / z : NAN;
+      if (out.wrong) out.wrong[l] = judged ? wrong / z : NAN;  // one division per locus, only here
       if (out.lone) out.lone[l] = judged ? (wrong > 0 ? lone / wrong : 0) : NAN;
       if (l == 0) {
         if (out.counts) {  // the step from right into the first locus
@@ -145,7 +149,7 @@ struct kernel {
       // beta of locus l - 1 from eb = emission x beta of locus l
       const double *ap = alpha.data() + (l - 1) * N;
       const double *t = ch.trans.data() + (l - 1) * K * K;
-      emission(ch.mask(l, calls[l * stride]), e);
+      const double *e = table[ch.mask(l, calls[l * stride])];
       double eb[N];
       for (int s = 0; s < N; ++s) eb[s] = e[s] * beta[s];
       double u_r[K], u_s[K][K], u_l[K][K];  // by next class h: from right/lone, from start c, from later c
@@ -193,6 +197,7 @@ struct kernel {
       double zp = 0;
       for (int s = 0; s < N; ++s) zp += ap[s] * prev[s];
       if (!(zp > 0)) zp = 1e-300;
+      const double izp = 1 / zp;
       if (out.counts) {
         for (int h = 0; h < K; ++h) {
           double in = 0, la[K];
@@ -202,13 +207,13 @@ struct kernel {
             in += tg * ri[g];
             for (int c = 0; c < K; ++c) la[c] += tg * ap[g * W + later0 + c];
           }
-          cnt.from_right += in * u_r[h] / zp;
-          cnt.to_single += in * to_lone[h] / zp;
-          cnt.to_run += in * to_start[h] / zp;
+          cnt.from_right += in * u_r[h] * izp;
+          cnt.to_single += in * to_lone[h] * izp;
+          cnt.to_run += in * to_start[h] * izp;
           for (int c = 0; c < K; ++c) {
             if (c == h) continue;
-            cnt.from_later += la[c] * u_l[h][c] / zp;
-            cnt.stayed += la[c] * r.rho * eb[h * W + later0 + c] / zp;
+            cnt.from_later += la[c] * u_l[h][c] * izp;
+            cnt.stayed += la[c] * r.rho * eb[h * W + later0 + c] * izp;
           }
         }
       }
@@ -219,7 +224,7 @@ struct kernel {
           for (int h = 0; h < K; ++h) {
             double s = ri[g] * u_r[h];
             for (int c = 0; c < K; ++c) s += x[start0 + c] * u_s[h][c] + x[later0 + c] * u_l[h][c];
-            s *= t[g * K + h] / zp;
+            s *= t[g * K + h] * izp;
             if (out.pairs) out.pairs[(l - 1) * K * K + std::size_t(g * K + h)] = s;
             // crossovers of the change: F2/IM classes 0, 1, 2 are a, h, b; CP bit 1 the father's
             // haplotype, bit 0 the mother's
@@ -232,7 +237,8 @@ struct kernel {
       double sum = 0;
       for (int s = 0; s < N; ++s) sum += prev[s];
       if (!(sum > 0)) sum = 1e-300;
-      for (int s = 0; s < N; ++s) beta[s] = prev[s] / sum;
+      const double inv = 1 / sum;
+      for (int s = 0; s < N; ++s) beta[s] = prev[s] * inv;
     }
     if (out.counts) {
       cnt.loglik = loglik;
@@ -404,16 +410,23 @@ learned_rates learn_rates(const cross &c, const std::vector<bool> &groups, const
     return all;
   };
   int it = 0;
+  std::vector<run_counts> per;
   for (; it < p.iterations; ++it) {
-    run_rates next = bounded(total(estep(r, sampled ? sample : everyone)).rates(r), p.max_rho);
+    per = estep(r, sampled ? sample : everyone);
+    run_rates next = bounded(total(per).rates(r), p.max_rho);
     bool done = close(next, r, p.tolerance);
     r = next;
     if (done) break;
   }
   out.iterations = it + (it < p.iterations);
-  // one full pass: the overall rates and those of each group
-  std::vector<run_counts> per = estep(r, everyone);
-  out.all = bounded(total(per).rates(r), p.max_rho);
+  out.sample = sampled ? sample.size() : 0;
+  // one full pass over a sample: the overall rates and those of each group (without a sample the
+  // last round was that pass)
+  if (sampled || per.empty()) {
+    per = estep(r, everyone);
+    r = bounded(total(per).rates(r), p.max_rho);
+  }
+  out.all = r;
   for (std::size_t i = 0; i < c.groups.size(); ++i)
     if (per[i].from_right > 0) {
       run_counts own = prior;

@@ -108,7 +108,7 @@ struct runhmm_params {
   run_rates start;          // starting values of EM, or the fixed rates
   bool fixed = false;       // --rates: no EM
   int iterations = 30;      // at most
-  double tolerance = 1e-4;  // EM stops when no rate moves by more than this share of itself
+  double tolerance = 0.01;  // EM stops when no rate moves by more than this share of itself
   double max_rho = 0.95;    // rho is capped below 1
   std::size_t sample = 200; // individuals EM iterates on before one full pass (0: all)
   // a weak prior at the starting values, as if this many steps from right (and from later loci of
@@ -127,6 +127,7 @@ struct learned_rates {
   run_rates all;
   std::vector<run_rates> group;  // one per group of c (the overall rates where a group has none)
   int iterations = 0;
+  std::size_t sample = 0;  // individuals EM iterated on before its pass over all; 0: all from the start
 };
 learned_rates learn_rates(const cross &c, const std::vector<bool> &groups, const runhmm_params &p);
 
