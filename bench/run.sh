@@ -3,6 +3,7 @@
 #
 #   sh bench/run.sh [--large] [--genome] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
 #                   [--no-quality] [--no-profile] [--no-wide] [--sizes "2000 20000"] [--out FILE]
+#                   [--only-hmm]
 #
 # --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
 # gentrax clean on 10^6 loci x 500 individuals in 20 linkage groups (about 3 minutes and 8 GB of
@@ -11,7 +12,9 @@
 # fast jobs (default 15, after one run to warm up), --slow-runs those of the R/qtl jobs (default
 # 3). Each job first runs once under GNU time, which checks that it works and measures its peak memory;
 # then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
-# Everything is built and generated under bench/build/, which git ignores.
+# --only-hmm runs the rows of the run-aware error model alone (a few minutes) and replaces their
+# section of the report, keeping the rest. Everything is built and generated under bench/build/,
+# which git ignores.
 set -u
 
 BENCH=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +34,7 @@ PEERS=1
 QUALITY=1
 PROFILE=1
 WIDE=1
+ONLY_HMM=0
 JOBS=$(nproc 2>/dev/null || echo 2)
 THRESHOLDS="0.5 0.6 0.7 0.8 0.9 0.95 0.99"
 
@@ -53,7 +57,8 @@ while [ $# -gt 0 ]; do
     --no-wide) WIDE=0 ;;
     --out) OUT=$2; shift ;;
     --sizes) SIZES_SET=$2; shift ;;
-    -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
+    --only-hmm) ONLY_HMM=1 ;;
+    -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
     *) die "unknown option $1 (try --help)" ;;
   esac
   shift
@@ -727,6 +732,118 @@ report_errorlod() {
   done
 }
 
+# ---------------------------------------------------------------- the run-aware error model (gentrax clean --method hmm)
+
+# HMM_SETS: TYPE.SPACING of the crosses R/qtl simulates for the run-aware model's quality rows
+# (2 chromosomes of 100 cM, 200 individuals, 3 % missing; three error models on each clean cross).
+HMM_SETS="bc.0.5 bc.5 dh.0.5 dh.5 f2.1 f2.5 riself.1 riself.5 risib.1 risib.5"
+HMM_MODELS="single runs mixed"
+
+# removed_points TSV OUT: the points of a removal table of gentrax clean, "locus individual".
+removed_points() { tail -n +2 "$1" | awk -F'\t' '{print $2, $4}' >"$2"; }
+
+quality_hmm() {
+  [ -n "$RQTL" ] || { say "R/qtl not available: the run-aware model's quality rows are left out"; return 0; }
+  for set in $HMM_SETS; do
+    type=${set%%.*} sp=${set#*.}
+    d=$DATA/hmmq/$set
+    mkdir -p "$d"
+    say "run-aware model quality, $type, markers $sp cM apart"
+    if [ ! -f "$d/s.mixed.times" ]; then
+      seed=$(printf '%s' "$set" | cksum | cut -d' ' -f1)
+      Rscript "$BENCH/r/simruns.R" "$type" "$sp" 200 "$((seed % 100000))" "$d/s" >"$d/r.log" 2>&1 || { say "  simruns.R failed"; continue; }
+    fi
+    ri=""
+    [ "$type" = risib ] && ri="--ri-mating sib"
+    for m in $HMM_MODELS; do
+      k=hmmq.$set.$m
+      (cd "$d" && "$B/gxdma" i=s.$m.dat m=s.$m.map o=s.$m.loc o s >/dev/null) || continue
+      measure "$k.hmmtime" "$RUNS" "$d" "" "$B/gentrax clean s.$m.loc --method hmm $ri -j 1 -o h.$m.loc --removed h.$m.tsv"
+      (cd "$d" && "$B/gentrax" clean "s.$m.loc" --method hmm $ri -j 1 -o "h.$m.loc" --removed "h.$m.tsv" >"h.$m.txt")
+      removed_points "$d/h.$m.tsv" "$d/h.$m"
+      lod_score "$k.hmm" "$d/s.$m.truth" "$d/h.$m"
+      note "$k.rates" "$(awk '$1 == "all" && NF == 6 {print $2, $3, $4}' "$d/h.$m.txt")"
+      (cd "$d" && "$B/gentrax" clean "s.$m.loc" --method hmm --cut f1 $ri -j 1 -o "f.$m.loc" --removed "f.$m.tsv" >"f.$m.txt")
+      removed_points "$d/f.$m.tsv" "$d/f.$m"
+      lod_score "$k.hmmf1" "$d/s.$m.truth" "$d/f.$m"
+      note "$k.f1cut" "$(sed -n 's/.*posterior of an error above \([0-9.]*\).*/\1/p' "$d/f.$m.txt" | head -n 1)"
+      sib=""
+      [ "$type" = risib ] && sib=--sib
+      "$T/benchlod" "$d/s.$m.loc" $sib -j 1 --lod 2,3 --out "$d/e.$m" || continue
+      for L in 2 3; do
+        lod_score "$k.errorlod.$L" "$d/s.$m.truth" "$d/e.$m.$L"
+        lod_score "$k.rqtl.$L" "$d/s.$m.truth" "$d/s.$m.r$L"
+      done
+      lod_score "$k.cleangeno" "$d/s.$m.truth" "$d/s.$m.cleangeno"
+      if [ "$type" != f2 ]; then
+        for t in 0.5 0.9; do
+          (cd "$d" && "$B/gentrax" clean "s.$m.loc" -t "$t" -o "sm.$m.loc" --removed "sm.$m.tsv" >/dev/null) &&
+            removed_points "$d/sm.$m.tsv" "$d/sm.$m.$t" && lod_score "$k.smooth.$t" "$d/s.$m.truth" "$d/sm.$m.$t"
+        done
+      fi
+      note "$k.rtimes" "$(cat "$d/s.$m.times")"
+      note "$k.errors" "$(grep -vc '^;' "$d/s.$m.truth")"
+    done
+  done
+}
+
+# f1_of KEY: F1 of a score row ("-" when missing).
+f1_of() {
+  awk -F'\t' -v k="$1" '$1 == k {split($3, f, " "); p = f[3]; r = f[4]; v = (p + r > 0) ? sprintf("%.3f", 2 * p * r / (p + r)) : "0.000"} END {print (v == "" ? "-" : v)}' "$RES"
+}
+# prf KEY: "precision | recall | F1" of a score row.
+prf() {
+  awk -F'\t' -v k="$1" '$1 == k {split($3, f, " "); p = f[3]; r = f[4]; v = sprintf("%.3f | %.3f | %.3f", p, r, (p + r > 0) ? 2 * p * r / (p + r) : 0)} END {print (v == "" ? "- | - | -" : v)}' "$RES"
+}
+
+report_hmm() {
+  [ -n "$(awk -F'\t' '$1 ~ /^hmmq\./' "$RES")" ] || return 0
+  say ""
+  say "## The run-aware error model (gentrax clean --method hmm)"
+  say ""
+  say "Crosses simulated without errors by R/qtl's sim.cross (2 chromosomes of 100 cM, markers equally"
+  say "spaced, 200 individuals, 3 % missing; DH as R/qtl's dh class), then three sets of wrong calls laid"
+  say "on the same clean cross, each 1 % of the observed calls: single (every error alone), runs (2 or 3"
+  say "neighbouring loci of one individual showing one wrong class) and mixed (half alone, half in runs)."
+  say "hmm: the default cut (posterior of an error above 0.5), rates learned by EM; hmm, cut f1: --cut f1,"
+  say "the cut of the highest expected F1 from the posteriors (the cut in brackets); errorlod and R/qtl's"
+  say "calc.errorlod with error probability 0.01; cleanGeno (maxdist 2.5 cM, maxmark 2) and smooth (gentrax"
+  say "clean -t) on two-class crosses only. RI by sib mating: the sib-mating model. P, R, F1: precision,"
+  say "recall and F1 of the removed points against the injected errors."
+  say ""
+  say "F1 of every method:"
+  say ""
+  say "| cross | errors | hmm | hmm, cut f1 | errorlod 2 | errorlod 3 | calc.errorlod 2 | calc.errorlod 3 | cleanGeno | smooth 0.5 | smooth 0.9 |"
+  say "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  for set in $HMM_SETS; do
+    for m in $HMM_MODELS; do
+      k=hmmq.$set.$m
+      [ -n "$(noted "$k.errors")" ] || continue
+      say "| ${set%%.*} ${set#*.} cM | $m | $(f1_of "$k.hmm") | $(f1_of "$k.hmmf1") ($(noted "$k.f1cut")) | $(f1_of "$k.errorlod.2") | $(f1_of "$k.errorlod.3") | $(f1_of "$k.rqtl.2") | $(f1_of "$k.rqtl.3") | $(f1_of "$k.cleangeno") | $(f1_of "$k.smooth.0.5") | $(f1_of "$k.smooth.0.9") |"
+    done
+  done
+  say ""
+  say "Precision, recall and F1 of hmm and of errorlod at LOD 2, the rates hmm learned (lone error, run"
+  say "start, run going on), and the seconds of hmm (gentrax clean -j 1, the whole command with the"
+  say "learning of the rates, median of $RUNS runs) beside R/qtl's calc.errorlod (inside R) on the same cross:"
+  say ""
+  say "| cross | errors | wrong calls | hmm P | R | F1 | errorlod 2 P | R | F1 | rates learned | hmm s | calc.errorlod s | times faster |"
+  say "|---|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|"
+  for set in $HMM_SETS; do
+    for m in $HMM_MODELS; do
+      k=hmmq.$set.$m
+      [ -n "$(noted "$k.errors")" ] || continue
+      h=$(field "$k.hmmtime" 2)
+      rt=$(noted "$k.rtimes" | cut -d' ' -f1)
+      say "| ${set%%.*} ${set#*.} cM | $m | $(noted "$k.errors") | $(prf "$k.hmm") | $(prf "$k.errorlod.2") | $(noted "$k.rates") | $(secs "$h") | $rt | $(ratio "$rt" "$h" "%.0f") |"
+    done
+  done
+  say ""
+  say "Marks of the prototype (F1, posterior > 0.5): BC1 0.5 cM single 0.987, runs 0.965, mixed 0.964;"
+  say "F2 1 cM 0.950, 0.883, 0.882; RI sib 1 cM 0.832, 0.418, 0.542; DH 5 cM 0.757, 0.284, 0.487;"
+  say "F2 5 cM 0.589, 0.324, 0.327."
+}
+
 # ---------------------------------------------------------------- the report
 
 # field KEY COLUMN: a value of $RES (2 median, 3 min, 4 max, 5 peak KiB, 6 runs, 7 mean CPU seconds).
@@ -1075,6 +1192,23 @@ mkdir -p "$BUILD" "$DATA"
 install_missing
 find_tools
 build
+if [ "$ONLY_HMM" = 1 ]; then
+  RES=$BUILD/results-hmm.tsv
+  : >"$RES"
+  quality_hmm
+  report_hmm | sed '1{/^$/d}' >"$BUILD/hmm.md"
+  # the section replaces its old self (up to the next section or the notes), or goes before the notes
+  awk -v sec="$BUILD/hmm.md" '
+    function put() { while ((getline l < sec) > 0) print l; done = 1 }
+    /^## The run-aware error model/ { skip = 1; next }
+    skip && (/^## / || /^<!-- notes below/) { skip = 0; put(); print ""; }
+    !done && /^<!-- notes below/ { put(); print "" }
+    !skip { print }
+    END { if (!done) put() }' "$OUT" | sed '/./,$!d' >"$OUT.tmp" && mv "$OUT.tmp" "$OUT"
+  cat "$BUILD/hmm.md"
+  say "results written to $OUT"
+  exit 0
+fi
 : >"$RES"
 for n in $SIZES; do
   make_data "$n"
@@ -1095,6 +1229,7 @@ if [ "$QUALITY" = 1 ]; then
 fi
 bench_errorlod
 [ "$QUALITY" = 1 ] && quality_errorlod
+[ "$QUALITY" = 1 ] && quality_hmm
 [ "$PROFILE" = 1 ] && profile
 NOTES=""
 [ -f "$OUT" ] && NOTES=$(sed -n '/^<!-- notes below are kept by run.sh -->$/,$p' "$OUT")
@@ -1102,6 +1237,7 @@ NOTES=""
   report
   report_clean
   report_errorlod
+  report_hmm
   report_import
   say ""
   if [ -n "$NOTES" ]; then say "$NOTES"; else say "<!-- notes below are kept by run.sh -->"; fi

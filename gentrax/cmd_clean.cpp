@@ -114,7 +114,8 @@ void print_summary(std::FILE *to, const cross &c, const clean_result &r, const c
   }
   char limit[64];
   if (o.method == clean_method::hmm && !o.hmm_lod)
-    std::snprintf(limit, sizeof limit, "posterior of an error above 0.5");
+    std::snprintf(limit, sizeof limit, o.hmm_f1 ? "posterior of an error above %g, the best expected F1"
+                                                : "posterior of an error above %g", r.cut);
   else
     std::snprintf(limit, sizeof limit, smooth ? "threshold %g" : "error LOD above %g", smooth ? o.threshold : o.lod.lod);
   std::fprintf(to, "%s: %zu of %zu points removed (%s) in %zu linkage group%s, %zu individuals\n", file.c_str(),
@@ -164,7 +165,10 @@ int cmd_clean(int argc, char **argv) {
   auto *lod_opt = app.add_option("--lod", o.lod.lod,
                                  "errorlod: remove a point whose error LOD exceeds this (default 3); hmm: the same, "
                                  "instead of a posterior of an error above 0.5");
-  std::string rates_text;
+  std::string rates_text, cut_text;
+  auto *cut_opt = app.add_option("--cut", cut_text,
+                                 "hmm: remove a point whose posterior of an error is above this (default 0.5), or f1: "
+                                 "the cut of the highest expected F1");
   auto *rates_opt = app.add_option("--rates", rates_text,
                                    "hmm: fix the rates S,R,RHO (lone error, run start, run going on) instead of "
                                    "learning them");
@@ -185,10 +189,23 @@ int cmd_clean(int argc, char **argv) {
   o.method = method == "smooth" ? clean_method::smooth : method == "hmm" ? clean_method::hmm : clean_method::errorlod;
   if (o.method != clean_method::hmm && rates_opt->count() > 0)
     throw usage_error("--rates belongs to --method hmm; --method errorlod takes --error-prob");
+  if (o.method != clean_method::hmm && cut_opt->count() > 0)
+    throw usage_error("--cut belongs to --method hmm; --method errorlod cuts at --lod, smooth at -t");
   if (o.method == clean_method::smooth && cmmb_opt->count() > 0)
     throw usage_error("--cm-per-mb belongs to the model methods (--method errorlod or hmm); smooth uses no distances");
   if (o.method == clean_method::hmm) {
     o.hmm_lod = lod_opt->count() > 0;
+    if (cut_opt->count() > 0) {
+      if (o.hmm_lod) throw usage_error("--cut and --lod are two cuts of --method hmm: give one of them");
+      if (cut_text == "f1") {
+        o.hmm_f1 = true;
+      } else {
+        char *end = nullptr;
+        o.hmm_cut = std::strtod(cut_text.c_str(), &end);
+        if (cut_text.empty() || *end != '\0' || !(o.hmm_cut > 0 && o.hmm_cut < 1))
+          throw usage_error("--cut \"" + cut_text + "\" is neither a posterior above 0 and below 1 nor f1");
+      }
+    }
     if (rates_opt->count() > 0) {
       o.hmm.start = parse_rates(rates_text);
       o.hmm.fixed = true;

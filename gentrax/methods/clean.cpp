@@ -41,8 +41,8 @@ std::vector<piece> cut(const cross &c, const clean_options &o) {
 
 class judge {
  public:
-  judge(const cross &c, const value_coding &v, const clean_options &o, const learned_rates &rates)
-      : c_(c), v_(v), o_(o), rates_(rates) {}
+  judge(const cross &c, const value_coding &v, const clean_options &o, const learned_rates &rates, double cut)
+      : c_(c), v_(v), o_(o), rates_(rates), cut_(cut) {}
 
   std::unique_ptr<piece_result> run(const piece &p) {
     auto r = std::make_unique<piece_result>();
@@ -66,7 +66,7 @@ class judge {
     }
     const auto &limits = smooth ? summary_thresholds : summary_lods;
     const double limit = smooth ? o_.threshold : o_.lod.lod;
-    // hmm without --lod: a point goes when its posterior of an error is above 0.5
+    // hmm without --lod: a point goes when its posterior of an error is above the cut
     const bool by_posterior = hmm && !o_.hmm_lod;
     const double low = std::min(limit, *std::min_element(limits.begin(), limits.end()));
     const std::uint8_t missing = c_.missing();
@@ -83,7 +83,7 @@ class judge {
         if (!smooth && s > r->counts.max_lod) r->counts.max_lod = s;
         if (by_posterior) {
           const std::size_t k = (l - p.from) * n + j;
-          if (wrong_[k] > 0.5) r->removed.push_back({l, j, geno[j], x[j], wrong_[k], lone_[k] > 0.5});
+          if (wrong_[k] > cut_) r->removed.push_back({l, j, geno[j], x[j], wrong_[k], lone_[k] > 0.5});
         }
         if (!(s > low)) continue;
         for (std::size_t k = 0; k < limits.size(); ++k) r->counts.would[k] += s > limits[k];
@@ -108,6 +108,7 @@ class judge {
   const value_coding &v_;
   const clean_options &o_;
   const learned_rates &rates_;
+  double cut_;
   std::vector<double> value_, rows_, sum_, wrong_, lone_;
 };
 
@@ -131,7 +132,9 @@ clean_result judge_cross(const cross &c, const value_coding &v, const clean_opti
     for (const piece &p : pieces) modelled[p.group] = true;
     runhmm_params learn = o.hmm;
     learn.threads = std::max(1u, o.threads);
+    learn.want_cut = o.hmm_f1 && !o.hmm_lod;
     res.rates = learn_rates(c, modelled, learn);
+    if (!o.hmm_lod) res.cut = o.hmm_f1 && !std::isnan(res.rates.f1_cut) ? res.rates.f1_cut : o.hmm_cut;
   }
   std::vector<std::unique_ptr<piece_result>> done(pieces.size());
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(o.threads, pieces.size()));
@@ -141,7 +144,7 @@ clean_result judge_cross(const cross &c, const value_coding &v, const clean_opti
   std::size_t next = 0, taken = 0;  // next piece to start; pieces handed on in order
   std::exception_ptr failure;
   auto work = [&] {
-    judge j(c, v, o, res.rates);
+    judge j(c, v, o, res.rates, res.cut);
     for (;;) {
       std::size_t i;
       {

@@ -27,7 +27,9 @@ struct clean_options {
   double threshold = 0.7;       // smooth: a point scoring below -threshold is removed
   errorlod_params lod;          // errorlod: a point whose LOD exceeds lod.lod is removed
   runhmm_params hmm;            // hmm: the model's parameters (its threads, map function, ...)
-  bool hmm_lod = false;         // hmm: cut at the LOD lod.lod instead of a posterior of 0.5
+  bool hmm_lod = false;         // hmm: cut at the LOD lod.lod instead of a posterior
+  double hmm_cut = 0.5;         // hmm: a point whose posterior of an error is above this is removed
+  bool hmm_f1 = false;          // hmm: the cut of the highest expected F1 instead (learn_rates)
   unsigned threads = 1;
   bool scores = false;          // hand the rows of the score table to the sink
   std::size_t block = 256;      // loci of a group judged as one piece of work (smooth)
@@ -43,6 +45,7 @@ struct clean_result {
   std::vector<removal> removed;       // in file order
   std::vector<group_summary> groups;  // one per group of the cross
   learned_rates rates;                // hmm: the rates the points were judged with
+  double cut = NAN;                   // hmm: the posterior cut used (none with a LOD cut)
 };
 
 // Judges the points of every linkage group of c (c itself is not changed); hmm learns its rates
