@@ -15,6 +15,7 @@
 #include "gentrax/formats/sitecode.h"
 #include "gentrax/base/text.h"
 #include "gentrax/formats/vcfio.h"
+#include "gentrax/formats/xchrom.h"
 
 namespace gx {
 
@@ -65,6 +66,17 @@ void add_id_lines(cross &c, const std::vector<std::string> &ids) {
   c.top.emplace_back();
 }
 
+// The sexes for the X chromosome, after the IDs, with a line on how X is coded.
+void add_sex_lines(cross &c, const std::vector<std::uint8_t> &sexes) {
+  c.top.pop_back();  // the empty line after the IDs comes after the sexes
+  c.sex_begin = c.top.size();
+  c.top.push_back(x_coding_line(c.type));
+  for (std::size_t j = 0; j < sexes.size(); ++j) c.top.push_back(sex_line(j + 1, sexes[j], c.type == pop::F2));
+  c.sex_end = c.top.size();
+  c.sexes = c.sexes_read = sexes;
+  c.top.emplace_back();
+}
+
 // ---------------------------------------------------------------- VCF
 
 struct vcf_options {
@@ -72,6 +84,7 @@ struct vcf_options {
   int min_gq = 0, min_dp = 0;
   double max_missing = 1;
   unsigned threads = 1;
+  bool quiet = false;
 };
 
 struct vcf_counts {
@@ -183,8 +196,9 @@ int import_vcf(const vcf_options &o) {
   vcf_record r;
   std::vector<std::uint8_t> row(offspring.size());
   const std::uint8_t miss = missing_code(c.type == pop::CP);
+  progress_scope shown;
   while (in.next(r, o.min_gq > 0, o.min_dp > 0)) {
-    ++n.sites;
+    if (++n.sites % 65536 == 0) progress("reading " + input_name(o.input) + ": " + std::to_string(n.sites) + " sites");
     vcf_counts parent_counts;  // the counts of the summary are those of the individuals
     site_coding s = r.alt.empty() ? site_coding{}
                                   : code_site(c.type, r.nallele(), filtered_call(r, p1, o, parent_counts),
@@ -212,7 +226,7 @@ int import_vcf(const vcf_options &o) {
     std::string dup;
     b.add(r.id, info, double(r.pos) / 1e6, s.seg, row.data(), in.where(), dup);
     if (!dup.empty()) {
-      if (++n.duplicates <= 10) std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where().c_str(), dup.c_str());
+      if (++n.duplicates <= 10) progress_done(), std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where().c_str(), dup.c_str());
     }
   }
   check_fit(o, c, n, b.size());
@@ -230,15 +244,16 @@ int import_vcf(const vcf_options &o) {
   m.comments.push_back(units_comment(map_units::mb));
   std::vector<name_row> rows;
   b.finish(c, m, rows);
+  progress("writing " + files.dat);
   write_import(files, c, m, rows);
 
-  std::printf("%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", base_name(o.input).c_str(), n.sites,
+  say(o.quiet, stdout, "%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", input_base_name(o.input).c_str(), n.sites,
               offspring.size(), parents[0].c_str(), parents[1].c_str(), o.f1.empty() ? "" : ", F1 ",
               o.f1.c_str());
-  std::printf("%zu loci written to %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(), files.names.c_str());
-  if (total_skipped(n)) std::printf("%ld sites skipped: %s\n", total_skipped(n), skip_summary(n).c_str());
+  say(o.quiet, stdout, "%zu loci written to %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(), files.names.c_str());
+  if (total_skipped(n)) say(o.quiet, stdout, "%ld sites skipped: %s\n", total_skipped(n), skip_summary(n).c_str());
   if (n.low_gq || n.low_dp || n.misfit)
-    std::printf("calls written as missing: %ld below --min-gq, %ld below --min-dp, %ld the parents cannot give\n",
+    say(o.quiet, stdout, "calls written as missing: %ld below --min-gq, %ld below --min-dp, %ld the parents cannot give\n",
                 n.low_gq, n.low_dp, n.misfit);
   return 0;
 }
@@ -253,13 +268,14 @@ int run_vcf(int argc, char **argv) {
   app.add_option("--pop", o.pop_text, "population type: F2, BC1, RI<n>, IM<n>, DH, DH1, DH2, HAP, HAP1, CP")->required();
   app.add_option("--parents", o.parents, "the two parent samples P1,P2 (BC1: P1 is the recurrent one)")->required();
   app.add_option("--f1", o.f1, "an F1 sample, left out of the individuals");
-  app.add_option("-o,--out", o.out, "output prefix (default: the input without .vcf.gz, .vcf or .bcf)");
+  add_output_option(app, o.out, "output prefix (default: the input without .vcf.gz, .vcf or .bcf)");
   app.add_option("--name", o.name, "name of the population (default: the output's base name)");
   app.add_option("--min-gq", o.min_gq, "calls with a lower genotype quality (GQ) become missing")->check(CLI::NonNegativeNumber);
   app.add_option("--min-dp", o.min_dp, "calls with a lower read depth (DP) become missing")->check(CLI::NonNegativeNumber);
   app.add_option("--max-missing", o.max_missing, "skip sites where a larger share of the individuals is missing (0 to 1)")
       ->check(CLI::Range(0.0, 1.0));
   add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return import_vcf(o);
 }
@@ -268,6 +284,8 @@ int run_vcf(int argc, char **argv) {
 
 struct rqtl_options {
   std::string input, out, pop_text, format, genotypes = "A,H,B,D,C", name;
+  unsigned threads = 1;  // accepted like every command's -j; the table is read on one
+  bool quiet = false;
 };
 
 int import_rqtl(const rqtl_options &o) {
@@ -276,17 +294,22 @@ int import_rqtl(const rqtl_options &o) {
   if (c.type == pop::CP) throw usage_error("R/qtl files hold no CP family (--pop CP)");
   std::vector<std::string> codes = split(o.genotypes, ',');
   if (codes.size() != 5) throw usage_error("--genotypes takes five codes: AA,AB,BB,not BB,not AA (default A,H,B,D,C)");
-  std::string format = o.format;
-  if (format.empty()) format = o.input.size() > 5 && o.input.compare(o.input.size() - 5, 5, ".csvr") == 0 ? "csvr" : "csv";
-  rqtl_table t = read_rqtl(o.input, format == "csvr", codes);
-  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".csvr", ".csv"}) : o.out;
+  rqtl_table t = read_rqtl(o.input, o.format.empty() ? rqtl_form::detect : o.format == "csvr" ? rqtl_form::csvr : rqtl_form::csv,
+                           codes);
+  x_import x = code_x(t, c.type);
+  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".csvr.gz", ".csv.gz", ".csvr", ".csv"}) : o.out;
   if (prefix == "-") throw usage_error("an R/qtl file from standard input needs -o OUT");
   outputs files(prefix);
   const std::size_t nind = t.ids.size();
   import_builder b(nind);
   long renamed = 0;
+  long left_out = 0;
   for (std::size_t m = 0; m < t.markers.size(); ++m) {
     const rqtl_marker &mk = t.markers[m];
+    if (x.left_out && is_x_name(mk.chrom)) {
+      ++left_out;
+      continue;
+    }
     double pos = mk.pos.empty() ? double(b.size()) : std::strtod(mk.pos.c_str(), nullptr);
     name_row info{"", mk.chrom, mk.pos.empty() ? "." : mk.pos, mk.name, ".", ".", "."};
     std::string dup;
@@ -302,6 +325,7 @@ int import_rqtl(const rqtl_options &o) {
   c.top.push_back(names_line(base_name(files.names)));
   c.top.push_back(phenotypes_line(base_name(pheno)));
   add_id_lines(c, t.ids);
+  if (x.any && !x.left_out) add_sex_lines(c, x.sexes);
   genetic_map m;
   m.comments.push_back("; map of " + base_name(files.dat) + ": the chromosomes and positions of " + base_name(o.input));
   if (t.positions) m.comments.push_back(units_comment(map_units::cm));
@@ -318,11 +342,15 @@ int import_rqtl(const rqtl_options &o) {
     names.commit();
     ph.commit();
   }
-  std::printf("%s: %zu markers, %zu individuals, %zu phenotype column%s\n", base_name(o.input).c_str(),
+  say(o.quiet, stdout, "%s: %zu markers, %zu individuals, %zu phenotype column%s\n", input_base_name(o.input).c_str(),
               t.markers.size(), nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s");
-  std::printf("%zu loci written to %s, %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(),
+  say(o.quiet, stdout, "%zu loci written to %s, %s, %s and %s\n", b.size(), files.dat.c_str(), files.map.c_str(),
               files.names.c_str(), pheno.c_str());
-  if (renamed) std::printf("%ld marker names longer than 20 characters or unfit for a locus file renamed (see %s)\n", renamed, files.names.c_str());
+  for (const std::string &note : x.notes) say(o.quiet, stdout, "chromosome X: %s\n", note.c_str());
+  if (left_out)
+    say(o.quiet, stdout, "chromosome X left out, as read.cross leaves it: the genotypes of its %ld marker%s fit no sex "
+        "(give the phenotypes \"sex\" and, for an F2, \"pgm\")\n", left_out, left_out == 1 ? "" : "s");
+  if (renamed) say(o.quiet, stdout, "%ld marker names longer than 20 characters or unfit for a locus file renamed (see %s)\n", renamed, files.names.c_str());
   return 0;
 }
 
@@ -334,10 +362,12 @@ int run_rqtl(int argc, char **argv) {
   rqtl_options o;
   app.add_option("input", o.input, "R/qtl csv or csvr file")->required();
   app.add_option("--pop", o.pop_text, "population type: F2, BC1, RI<n>, IM<n>, DH, DH1, DH2, HAP, HAP1")->required();
-  app.add_option("--format", o.format, "csv or csvr (default: by the file's ending)")->check(CLI::IsMember({"csv", "csvr"}));
+  app.add_option("--format", o.format, "csv or csvr (default: told by the first two rows)")->check(CLI::IsMember({"csv", "csvr"}));
   app.add_option("--genotypes", o.genotypes, "the codes of AA, AB, BB, not BB, not AA (default A,H,B,D,C)");
-  app.add_option("-o,--out", o.out, "output prefix (default: the input without .csv or .csvr)");
+  add_output_option(app, o.out, "output prefix (default: the input without .csv or .csvr)");
   app.add_option("--name", o.name, "name of the population (default: the output's base name)");
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return import_rqtl(o);
 }

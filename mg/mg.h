@@ -10,6 +10,17 @@
 
 namespace gx {
 
+// Fixed sizes of the file formats.
+inline constexpr std::size_t buf_size = 1000;   // scratch text, 999 characters and a NUL
+inline constexpr std::size_t locname_max = 20;  // locus and linkage group names
+inline constexpr char longlocname[] = "locus name too long (>%d)  %s\n";
+
+// The streams and texts of the program's files.
+extern std::string out_file;  // output locus genotype file
+extern std::FILE *in;         // the one input stream; null when no input file is open
+extern std::FILE *out;        // the output file while it is written
+extern std::string buf;       // scratch text; after the header check the first data word
+
 // Messages: everything goes to standard output.
 void msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -34,7 +45,6 @@ bool output_exists(const std::string &name);
 [[noreturn]] void eof_exit(const std::string &where);
 [[noreturn]] void write_error_exit(const std::string &name);
 
-std::string cut(const std::string &s, std::size_t n);  // the first n characters
 
 // Threads a run may use: GENTRAX_THREADS when it is a positive number, else the cores this
 // process may run on; 1 keeps all the work on the one thread of the program.
@@ -48,11 +58,12 @@ int threads_for(uint64_t genotypes, int most);
 void open_in(const char *who, const std::string &name);
 void close_in();
 
-// The output file `out`. A regular file (or a new one) is written to a new file in the
-// target's folder, which replaces the target, keeping its permissions, only once the last
-// byte is written and the file closed without error; any failing exit (stop) and the
-// signals that end a run remove the new file, so the old one stays as it was. A target
-// that is not a regular file (a device, a named pipe) is written in place. A symbolic link
+// The output file `out`, replaced whole by the rule of common/outfile.h: a regular file (or a
+// new one) is written to a new file in the target's folder, which replaces the target, keeping
+// its permissions and owner, only once the last byte is written and the file closed without
+// error; any failing exit (stop) and the signals that end a run remove the new file, so the old
+// one stays as it was. A target that is not a regular file (a device, a named pipe) is written
+// in place; a folder that takes no new files is refused ("error opening"). A symbolic link
 // stays: the file it leads to is replaced.
 void open_out(const std::string &name);  // "error opening %s\n" when it cannot be opened
 void out_put(const char *s, std::size_t n);  // a failed write ends the run with the write error
@@ -82,7 +93,6 @@ int stricmp(const char *a, const char *b);
 int strnicmp(const char *a, const char *b, std::size_t n);
 
 // Reading primitives over `in`, in the manner of the formatted reads of the file formats.
-extern std::FILE *in;  // the one input stream of gxdma (declared with the program-wide state)
 
 // Every read of `in` goes through this buffer, which is filled in blocks; byte 0 keeps the
 // last byte of the block before, so that a character just read can always be pushed back.

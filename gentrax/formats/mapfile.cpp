@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "gentrax/base/error.h"
+#include "gentrax/formats/textin.h"
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
 #include "gentrax/base/text.h"
@@ -50,7 +51,8 @@ map_units units_of(const genetic_map &m) {
 }
 
 genetic_map read_map(const std::string &path) {
-  line_reader in(path);
+  std::unique_ptr<line_reader> input = open_text(path);
+  line_reader &in = *input;
   genetic_map m;
   std::string line;
   while (in.next(line)) {

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
+#include "common/pipeline.h"
 #include "gentrax/base/error.h"
 
 namespace gx {
@@ -65,12 +65,12 @@ struct vcf_reader::impl {
   }
 };
 
-vcf_reader::vcf_reader(const std::string &path, unsigned threads) : p_(new impl), path_(path) {
+vcf_reader::vcf_reader(const std::string &path, unsigned threads) : p_(new impl), path_(path == "-" ? "(standard input)" : path) {
   hts_set_log_level(HTS_LOG_OFF);  // our own messages name the file and line
   p_->fp = hts_open(path == "-" ? "-" : path.c_str(), "r");
-  if (!p_->fp) fail(path, 0, "cannot open as VCF or BCF");
+  if (!p_->fp) fail(path_, 0, "cannot open as VCF or BCF");
   const htsFormat *f = hts_get_format(p_->fp);
-  if (f->format != vcf && f->format != bcf) fail(path, 0, "is no VCF or BCF file");
+  if (f->format != vcf && f->format != bcf) fail(path_, 0, "is no VCF or BCF file");
   p_->text = f->format == vcf;
   if (threads > 1 && f->compression == bgzf) hts_set_threads(p_->fp, int(threads));  // plain text needs no pool
   if (p_->text) {
@@ -233,10 +233,10 @@ bool vcf_reader::fill_batch(bool want_gq, bool want_dp) {
       }
     }
   };
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work, t);
-  work(0);
-  for (std::thread &th : pool) th.join();
+  // one parser a thread, each over its share of the lines
+  pipeline::for_ranges(workers, unsigned(workers), [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) work(t);
+  });
   p.batch_pos = 0;
   return true;
 }

@@ -6,11 +6,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <unordered_map>
 
 #include "gentrax/base/io.h"
 #include "gentrax/base/text.h"
+#include "gentrax/formats/xchrom.h"
 
 namespace gx {
 
@@ -174,6 +174,8 @@ locus_stats count_locus(const cross &c, std::size_t l) {
       test({0, 1, 5, 7}, {1, 1, 1, 1}, "1:1:1:1");
     else if (seg == "abxcd")
       test({5, 6, 7, 8}, {1, 1, 1, 1}, "1:1:1:1");
+  } else if (is_x_group(c, c.loci[l].group)) {
+    test({g_a, g_h}, {1, 1}, "1:1");  // X as R/qtl holds it: two classes in either sex
   } else {
     const auto &n = s.count;
     switch (c.type) {
@@ -416,13 +418,10 @@ std::vector<individual_pair> similar_individuals(const cross &c, double min_shar
       }
     }
   };
-  if (found.size() == 1) {
-    work(0);
-  } else {
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < found.size(); ++t) pool.emplace_back(work, t);
-    for (auto &th : pool) th.join();
-  }
+  // one stripe of individuals a thread (the pairs of early individuals are the most)
+  for_ranges(found.size(), unsigned(found.size()), [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) work(unsigned(t));
+  });
   std::vector<individual_pair> all;
   for (auto &f : found) all.insert(all.end(), f.begin(), f.end());
   std::sort(all.begin(), all.end(), [](const individual_pair &x, const individual_pair &y) {
@@ -456,7 +455,7 @@ std::vector<std::vector<std::size_t>> identical_loci(const cross &c) {
     auto &cands = by_hash[hash_row(l)];
     bool placed = false;
     for (std::size_t s : cands)
-      if (!std::memcmp(c.row(sets[s][0]), c.row(l), n)) {
+      if (n == 0 || !std::memcmp(c.row(sets[s][0]), c.row(l), n)) {  // no individuals: every row is empty
         sets[s].push_back(l);
         placed = true;
         break;

@@ -10,7 +10,20 @@ vcf_stdin            | gentrax | import vcf - --pop RI8 --parents P1,P2 -o ri   
 rqtl_csv_pheno       | gentrax | import rqtl f2_pheno.csv --pop F2                                 | gentrax/f2_pheno.csv | 0
 rqtl_csvr_no_id      | gentrax | import rqtl f2_noid.csvr --pop F2 -o noid                         | gentrax/f2_noid.csvr | 0
 rqtl_own_codes       | gentrax | import rqtl f2_pheno.csv --pop F2 --genotypes B,H,A,C,D -o own    | gentrax/f2_pheno.csv | 0
+# chromosome X of a backcross as read.cross reads it: males' AA and BB their AY and BY, a male
+# heterozygote and a BB female written as missing; the sexes in comment lines after the IDs
+rqtl_x_bc            | gentrax | import rqtl bc_x.csv --pop BC1                                   | gentrax/bc_x.csv | 0
+# files as peers write them: a csvr under a .csv name, gzipped (also on standard input), a
+# byte-order mark before the IDs' header: the same locus file as above
+rqtl_csvr_named_csv  | gentrax | import rqtl bc_x_r.csv --pop BC1 -o bc_x                          | gentrax/bc_x_r.csv | 0
+rqtl_gzip            | gentrax | import rqtl bc_x.csv.gz --pop BC1                                | gentrax/bc_x.csv.gz | 0
+rqtl_gzip_stdin      | gentrax | import rqtl - --pop BC1 -o bc_x                                  |             | 0 | stdin=gentrax/bc_x.csv.gz
+rqtl_byte_order_mark | gentrax | import rqtl bc_x_bom.csv --pop BC1 -o bc_x                       | gentrax/bc_x_bom.csv | 0
 # bad input: one message, exit 1, no output left (an existing output stays as it was)
+rqtl_csvr_told_csv   | gentrax | import rqtl bc_x_r.csv --pop BC1 --format csv                    | gentrax/bc_x_r.csv | 1
+rqtl_pos_nan         | gentrax | import rqtl - --pop F2 -o x                                       |             | 1 | input=p,m1,m2\n,1,1\n,0,nan\n1,A,H\n
+rqtl_pos_inf         | gentrax | import rqtl - --pop F2 -o x                                       |             | 1 | input=p,m1,m2\n,1,1\n,-inf,3\n1,A,H\n
+rqtl_pos_1e400       | gentrax | import rqtl - --pop F2 -o x                                       |             | 1 | input=p,m1,m2\n,1,1\n,0,1e400\n1,A,H\n
 parent_not_sample    | gentrax | import vcf f2.vcf --pop F2 --parents P1,P9                        | gentrax/f2.vcf | 1
 f1_not_sample        | gentrax | import vcf f2.vcf --pop F2 --parents P1,P2 --f1 F1                | gentrax/f2.vcf | 1
 pos_no_number        | gentrax | import vcf bad_pos.vcf --pop F2 --parents P1,P2                   | gentrax/bad_pos.vcf gentrax/cp.vcf=bad_pos.dat | 1
