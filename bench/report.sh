@@ -487,6 +487,8 @@ prf() {
 
 report_hmm() {
   [ -n "$(awk -F'\t' '$1 ~ /^hmmq\./' "$RES")" ] || return 0
+  HMM_SETS=$(noted run.hmm_sets)
+  HMM_MODELS="single runs mixed"
   say ""
   say "## The run-aware error model (gentrax clean --method hmm)"
   say ""
@@ -528,6 +530,32 @@ report_hmm() {
     done
   done
   say ""
+  rt=$(noted hmmspeed.rtime)
+  if [ -n "$rt" ]; then
+    say "Speed on a larger cross: R/qtl's F2, 2 chromosomes of 100 cM at 0.2 cM (1002 loci), 300 individuals,"
+    say "the mixed errors (hmm F1 $(f1_of hmmspeed.score)); gentrax clean median of $(noted run.runs) runs,"
+    say "calc.errorlod timed inside R:"
+    say ""
+    say "| job | median s | CPU s | peak MiB | times faster than calc.errorlod |"
+    say "|---|---:|---:|---:|---:|"
+    for k in hmm hmm8 errorlod; do
+      med=$(field "hmmspeed.$k" 2)
+      [ -n "$med" ] || continue
+      case $k in
+        hmm) label="gentrax clean --method hmm -j 1 (rates learned)" ;;
+        hmm8) label="gentrax clean --method hmm -j 8" ;;
+        errorlod) label="gentrax clean --method errorlod -j 1" ;;
+      esac
+      say "| $label | $(secs "$med") | $(secs "$(field "hmmspeed.$k" 7)") | $(mib "$(field "hmmspeed.$k" 5)") | $(ratio "$rt" "$med" "%.0f") |"
+    done
+    say "| R/qtl calc.errorlod | $rt | | | 1 |"
+    v=$(ratio "$rt" "$(field hmmspeed.hmm 2)" "%.0f")
+    say ""
+    say "| target | measured | verdict |"
+    say "|---|---|---|"
+    say "| hmm on one thread, rates learned, ≥ 100 times faster than calc.errorlod | $v times | $(verdict "$v" 100 ge) |"
+    say ""
+  fi
   say "Marks of the prototype (F1, posterior > 0.5): BC1 0.5 cM single 0.987, runs 0.965, mixed 0.964;"
   say "F2 1 cM 0.950, 0.883, 0.882; RI sib 1 cM 0.832, 0.418, 0.542; DH 5 cM 0.757, 0.284, 0.487;"
   say "F2 5 cM 0.589, 0.324, 0.327."

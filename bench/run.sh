@@ -632,8 +632,29 @@ HMM_MODELS="single runs mixed"
 # removed_points TSV OUT: the points of a removal table of gentrax clean, "locus individual".
 removed_points() { tail -n +2 "$1" | awk -F'\t' '{print $2, $4}' >"$2"; }
 
+# Speed of the run-aware model beside calc.errorlod on a cross of the size where calc.errorlod
+# takes tens of seconds: R/qtl's F2, 2 chromosomes of 100 cM at 0.2 cM (1002 loci), 300
+# individuals, the mixed errors; gentrax on one thread, the learning of the rates included.
+speed_hmm() {
+  d=$DATA/hmmspeed
+  mkdir -p "$d"
+  say "run-aware model speed, F2 1002 loci x 300 individuals"
+  if [ ! -f "$d/s.mixed.times" ]; then
+    Rscript "$BENCH/r/simruns.R" f2 0.2 300 71 "$d/s" mixed >"$d/r.log" 2>&1 || { say "  simruns.R failed"; return 0; }
+  fi
+  (cd "$d" && "$B/gxdma" i=s.mixed.dat m=s.mixed.map o=s.loc o s >/dev/null) || return 0
+  measure "hmmspeed.hmm" "$RUNS" "$d" "" "$B/gentrax clean s.loc --method hmm -j 1 -o h.loc --removed h.tsv"
+  measure "hmmspeed.hmm8" "$RUNS" "$d" "" "$B/gentrax clean s.loc --method hmm -j 8 -o h.loc --removed h.tsv"
+  measure "hmmspeed.errorlod" "$RUNS" "$d" "" "$B/gentrax clean s.loc --method errorlod -j 1 -o e.loc --removed e.tsv"
+  removed_points "$d/h.tsv" "$d/h.pts"
+  lod_score "hmmspeed.score" "$d/s.mixed.truth" "$d/h.pts"
+  note "hmmspeed.rtime" "$(cut -d' ' -f1 "$d/s.mixed.times")"
+}
+
 quality_hmm() {
   [ -n "$RQTL" ] || { say "R/qtl not available: the run-aware model's quality rows are left out"; return 0; }
+  note run.hmm_sets "$HMM_SETS"
+  speed_hmm
   for set in $HMM_SETS; do
     type=${set%%.*} sp=${set#*.}
     d=$DATA/hmmq/$set

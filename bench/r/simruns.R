@@ -1,5 +1,5 @@
 # A clean cross simulated by R/qtl, three sets of wrong calls laid on it, and R/qtl's removals of each.
-# Rscript simruns.R TYPE SPACING INDIVIDUALS SEED OUTSTEM
+# Rscript simruns.R TYPE SPACING INDIVIDUALS SEED OUTSTEM [MODELS]
 #   TYPE: bc, dh, f2, riself, risib; 2 chromosomes of 100 cM, markers SPACING cM apart, 3 % missing.
 # The three error models, each 1 % of the observed calls wrong:
 #   single: every wrong call alone (another class drawn at random);
@@ -9,11 +9,12 @@
 # (benchgen's layout: locus, individual from 1, true, written, wrong calls of its run),
 # OUTSTEM.M.r2 and .r3 (calc.errorlod above 2 and 3: "marker individual"), OUTSTEM.M.cleangeno
 # (two-genotype crosses only) and OUTSTEM.M.times (seconds of calc.errorlod and of cleanGeno, NA
-# where it does not apply).
+# where it does not apply). MODELS: the error models to make, comma-separated (default all three).
 suppressMessages(library(qtl))
 a <- commandArgs(trailingOnly = TRUE)
 type <- a[1]; spacing <- as.numeric(a[2]); nind <- as.integer(a[3])
 set.seed(as.integer(a[4])); stem <- a[5]
+wanted <- if (length(a) >= 6) strsplit(a[6], ",")[[1]] else c("single", "runs", "mixed")
 nmar <- as.integer(round(100 / spacing)) + 1
 map <- sim.map(c(100, 100), n.mar = nmar, include.x = FALSE, eq.spacing = TRUE)
 x0 <- sim.cross(map, type = if (type == "dh") "bc" else type, n.ind = nind, error.prob = 0, missing.prob = 0.03)
@@ -58,7 +59,7 @@ inject <- function(x, n_single, n_runs) {
 
 total <- round(0.01 * nobs)
 models <- list(single = c(total, 0), runs = c(0, total), mixed = c(total - total %/% 2, total %/% 2))
-for (model in names(models)) {
+for (model in intersect(names(models), wanted)) {
   s <- paste0(stem, ".", model)
   r <- inject(x0, models[[model]][1], models[[model]][2])
   x <- r$x
