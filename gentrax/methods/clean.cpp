@@ -4,10 +4,12 @@
 #include <atomic>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <memory>
 
 #include "common/pipeline.h"
 #include "gentrax/methods/cleantables.h"
+#include "gentrax/base/io.h"
 #include "gentrax/formats/xchrom.h"
 
 namespace gx {
@@ -43,6 +45,7 @@ class judge {
       : c_(c), v_(v), o_(o), rates_(rates), cut_(cut) {}
 
   std::unique_ptr<piece_result> run(const piece &p) {
+    if (o_.method == clean_method::hmm && !o_.scores) return run_by_individual(p);
     auto r = std::make_unique<piece_result>();
     const group &g = c_.groups[p.group];
     const std::size_t n = c_.nind;
@@ -102,6 +105,66 @@ class judge {
   }
 
  private:
+  // hmm without a score table: one individual at a time on each thread, so that no table of the
+  // group's points is held; the removals are put back in file order.
+  std::unique_ptr<piece_result> run_by_individual(const piece &p) {
+    auto r = std::make_unique<piece_result>();
+    const group &g = c_.groups[p.group];
+    const std::size_t nind = c_.nind, n = g.count;
+    const run_rates &rates = rates_.all;
+    r->counts.loci = n;
+    if (n == 0 || nind == 0) return r;
+    const std::uint8_t missing = c_.missing();
+    const bool by_posterior = !o_.hmm_lod;
+    run_chain ch = run_chain_of(c_, g, o_.hmm.ri_sib ? ri_mating::sib : ri_mating::selfing);
+    set_distances(ch, c_, g, o_.hmm.mapfn, o_.hmm.spacing);
+    const std::uint8_t *base = c_.row(g.first);
+    struct part {
+      std::size_t from = 0;
+      group_summary counts;
+      std::vector<removal> removed;
+    };
+    std::vector<part> parts;
+    std::mutex m;
+    for_ranges(nind, o_.hmm.threads, [&](std::size_t j0, std::size_t j1) {
+      part mine;
+      mine.from = j0;
+      run_hmm h;
+      std::vector<double> wrong(n), lone(n);
+      run_outputs out;
+      out.wrong = wrong.data();
+      out.lone = lone.data();
+      for (std::size_t j = j0; j < j1; ++j) {
+        if (n >= 2) h.run(ch, rates, base + j, nind, out);
+        for (std::size_t l = 0; l < n; ++l) {
+          const std::uint8_t code = base[l * nind + j];
+          if (code == missing || code == g_error) continue;  // not judged
+          ++mine.counts.points;
+          if (n < 2 || std::isnan(wrong[l])) continue;
+          const double s = error_lod(wrong[l], rates);
+          if (s > mine.counts.max_lod) mine.counts.max_lod = s;
+          for (std::size_t k = 0; k < summary_lods.size(); ++k) mine.counts.would[k] += s > summary_lods[k];
+          if (by_posterior ? wrong[l] > cut_ : s > o_.lod.lod)
+            mine.removed.push_back({g.first + l, j, code, s, wrong[l], lone[l] > 0.5});
+        }
+      }
+      std::lock_guard<std::mutex> lock(m);
+      parts.push_back(std::move(mine));
+    });
+    std::sort(parts.begin(), parts.end(), [](const part &a, const part &b) { return a.from < b.from; });
+    for (part &x : parts) {
+      r->counts.points += x.counts.points;
+      r->counts.max_lod = std::max(r->counts.max_lod, x.counts.max_lod);
+      for (std::size_t k = 0; k < r->counts.would.size(); ++k) r->counts.would[k] += x.counts.would[k];
+      r->removed.insert(r->removed.end(), x.removed.begin(), x.removed.end());
+    }
+    std::sort(r->removed.begin(), r->removed.end(), [](const removal &a, const removal &b) {
+      return a.locus != b.locus ? a.locus < b.locus : a.individual < b.individual;
+    });
+    r->counts.removed = r->removed.size();
+    return r;
+  }
+
   const cross &c_;
   const value_coding &v_;
   const clean_options &o_;
