@@ -45,7 +45,7 @@ class judge {
       : c_(c), v_(v), o_(o), rates_(rates), cut_(cut) {}
 
   std::unique_ptr<piece_result> run(const piece &p) {
-    if (o_.method == clean_method::hmm && !o_.scores) return run_by_individual(p);
+    if (o_.method != clean_method::smooth && !o_.scores) return run_by_individual(p);
     auto r = std::make_unique<piece_result>();
     const group &g = c_.groups[p.group];
     const std::size_t n = c_.nind;
@@ -105,8 +105,8 @@ class judge {
   }
 
  private:
-  // hmm without a score table: one individual at a time on each thread, so that no table of the
-  // group's points is held; the removals are put back in file order.
+  // The model methods without a score table: one individual at a time on each thread, so that
+  // no table of the group's points is held; the removals are put back in file order.
   std::unique_ptr<piece_result> run_by_individual(const piece &p) {
     auto r = std::make_unique<piece_result>();
     const group &g = c_.groups[p.group];
@@ -115,9 +115,7 @@ class judge {
     r->counts.loci = n;
     if (n == 0 || nind == 0) return r;
     const std::uint8_t missing = c_.missing();
-    const bool by_posterior = !o_.hmm_lod;
-    run_chain ch = run_chain_of(c_, g, o_.hmm.ri_sib ? ri_mating::sib : ri_mating::selfing);
-    set_distances(ch, c_, g, o_.hmm.mapfn, o_.hmm.spacing);
+    const bool hmm = o_.method == clean_method::hmm, by_posterior = hmm && !o_.hmm_lod;
     const std::uint8_t *base = c_.row(g.first);
     struct part {
       std::size_t from = 0;
@@ -126,31 +124,52 @@ class judge {
     };
     std::vector<part> parts;
     std::mutex m;
-    for_ranges(nind, o_.hmm.threads, [&](std::size_t j0, std::size_t j1) {
-      part mine;
-      mine.from = j0;
-      run_hmm h;
-      std::vector<double> wrong(n), lone(n);
-      run_outputs out;
-      out.wrong = wrong.data();
-      out.lone = lone.data();
-      for (std::size_t j = j0; j < j1; ++j) {
-        if (n >= 2) h.run(ch, rates, base + j, nind, out);
-        for (std::size_t l = 0; l < n; ++l) {
-          const std::uint8_t code = base[l * nind + j];
-          if (code == missing || code == g_error) continue;  // not judged
-          ++mine.counts.points;
-          if (n < 2 || std::isnan(wrong[l])) continue;
-          const double s = error_lod(wrong[l], rates);
-          if (s > mine.counts.max_lod) mine.counts.max_lod = s;
-          for (std::size_t k = 0; k < summary_lods.size(); ++k) mine.counts.would[k] += s > summary_lods[k];
-          if (by_posterior ? wrong[l] > cut_ : s > o_.lod.lod)
-            mine.removed.push_back({g.first + l, j, code, s, wrong[l], lone[l] > 0.5});
+    // the calls of individual j: LOD, and for hmm the posterior and its share of lone errors
+    auto take = [&](part &mine, std::size_t j, const double *lod, const double *wrong, const double *lone) {
+      for (std::size_t l = 0; l < n; ++l) {
+        const std::uint8_t code = base[l * nind + j];
+        if (code == missing || code == g_error) continue;  // not judged
+        ++mine.counts.points;
+        const double s = lod[l];
+        if (std::isnan(s)) continue;
+        if (s > mine.counts.max_lod) mine.counts.max_lod = s;
+        for (std::size_t k = 0; k < summary_lods.size(); ++k) mine.counts.would[k] += s > summary_lods[k];
+        if (by_posterior ? wrong[l] > cut_ : s > o_.lod.lod) {
+          mine.removed.push_back({g.first + l, j, code, s});
+          if (hmm) mine.removed.back().posterior = wrong[l], mine.removed.back().lone = lone[l] > 0.5;
         }
       }
+    };
+    auto keep = [&](part &&mine) {
       std::lock_guard<std::mutex> lock(m);
       parts.push_back(std::move(mine));
-    });
+    };
+    if (hmm) {
+      run_chain ch = run_chain_of(c_, g, o_.hmm.ri_sib ? ri_mating::sib : ri_mating::selfing);
+      set_distances(ch, c_, g, o_.hmm.mapfn, o_.hmm.spacing);
+      for_ranges(nind, o_.hmm.threads, [&](std::size_t j0, std::size_t j1) {
+        part mine;
+        mine.from = j0;
+        run_hmm h;
+        std::vector<double> wrong(n, NAN), lone(n, NAN), lod(n, NAN);
+        run_outputs out;
+        out.wrong = wrong.data();
+        out.lone = lone.data();
+        for (std::size_t j = j0; j < j1; ++j) {
+          if (n >= 2) h.run(ch, rates, base + j, nind, out);
+          for (std::size_t l = 0; l < n; ++l) lod[l] = std::isnan(wrong[l]) ? NAN : error_lod(wrong[l], rates);
+          take(mine, j, lod.data(), wrong.data(), lone.data());
+        }
+        keep(std::move(mine));
+      });
+    } else {
+      errorlod_individuals(c_, g, o_.lod, [&](std::size_t j0, std::size_t, const std::function<void(const lod_sink &)> &pass) {
+        part mine;
+        mine.from = j0;
+        pass([&](std::size_t j, const double *lod) { take(mine, j, lod, nullptr, nullptr); });
+        keep(std::move(mine));
+      });
+    }
     std::sort(parts.begin(), parts.end(), [](const part &a, const part &b) { return a.from < b.from; });
     for (part &x : parts) {
       r->counts.points += x.counts.points;
