@@ -28,6 +28,12 @@
 // Every worker is joined before read_in_pieces returns, on every path; a worker that runs out of
 // memory stops the reading of further pieces, and the reader of one record at a time goes on
 // from the last piece taken.
+//
+// Why not the shared ordered pipeline (common/pipeline.h): there the consumer is the last to touch
+// an item, so the genotypes would be copied into the store on this one thread, and that copy is
+// where the store's fresh pages are first written; at 10^6 loci x 1,000 (a 1 GB store) a run took
+// 0.13 to 0.28 s longer so (median 1.76 s against 1.48 s on 6 cores). The consumer here gives the
+// copy back to the workers instead.
 #include "gxdma/dma_pard.h"
 
 #include <algorithm>
