@@ -213,8 +213,8 @@ make_data() {
   n=$1
   d=$DATA/n$n
   mkdir -p "$d/out"
-  [ -f "$d/f2.tdat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
-    --out "$d/f2" --formats dat,map,csvr,ped,tdat,xdat
+  [ -f "$d/f2.x2dat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
+    --out "$d/f2" --formats dat,map,csvr,ped,tdat,xdat,x2dat
   d=$DATA/dh$n
   mkdir -p "$d/out"
   [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$n" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
@@ -237,10 +237,13 @@ bench_conversion() {
   measure "f2.$n.gxdma" "$r" "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
   measure "f2.$n.gxdma_map" "$r" "$d" "" "$B/gxdma i=f2.dat m=f2.map o=out/f2m.loc o s"
   measure "f2.$n.gxdma_1t" "$r" "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.dat o=out/f2_1t.loc o s"
-  # the same genotypes in the transposed layout and in the user's own codes, per input byte
-  measure "f2.$n.gxdma_tdat" "$r" "$d" "" "$B/gxdma i=f2.tdat o=out/f2t.loc o s"
-  measure "f2.$n.gxdma_xdat" "$r" "$d" "" "$B/gxdma i=f2.xdat o=out/f2x.loc o s"
-  for f in dat tdat xdat; do note "f2.$n.bytes_$f" "$(wc -c <"$d/f2.$f")"; done
+  # the same genotypes in the transposed layout and in the user's own codes (one digit, two
+  # letters a blank apart), per input byte, on all cores and on one thread
+  for f in tdat xdat x2dat; do
+    measure "f2.$n.gxdma_$f" "$r" "$d" "" "$B/gxdma i=f2.$f o=out/f2_$f.loc o s"
+    measure "f2.$n.gxdma_${f}_1t" "$r" "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.$f o=out/f2_${f}_1t.loc o s"
+  done
+  for f in dat tdat xdat x2dat; do note "f2.$n.bytes_$f" "$(wc -c <"$d/f2.$f")"; done
   # one thread and eight write the same bytes (the date line aside)
   (cd "$d" && GENTRAX_THREADS=8 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_8t.loc o s >/dev/null 2>&1 &&
     GENTRAX_THREADS=1 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_1tm.loc o s >/dev/null 2>&1)
@@ -260,7 +263,8 @@ bench_conversion() {
     measure "f2.$n.plink" "$r" "$d" "" "$PLINK --file f2_plink --recode --out out/plink"
   fi
   if [ -n "$PLINK2" ]; then
-    measure "f2.$n.plink2" "$r" "$d" "" "$PLINK2 --pedmap f2_plink --export ped --out out/plink2"
+    # given the cores gxdma has
+    measure "f2.$n.plink2" "$r" "$d" "" "$PLINK2 --threads $(nproc) --pedmap f2_plink --export ped --out out/plink2"
   fi
   if [ -n "$RQTL" ]; then
     measure "f2.$n.rqtl" "$(slow_runs_for "$n")" "$d" "" "Rscript $BENCH/r/readwrite.R f2.csvr out/rqtl f2 A,H,B"
@@ -815,7 +819,11 @@ report() {
     row "gxdma with map" "f2.$n.gxdma_map" "f2.$n.cat"
     row "gxdma on one thread" "f2.$n.gxdma_1t" "f2.$n.cat"
     row "gxdma, transposed layout" "f2.$n.gxdma_tdat" "f2.$n.cat"
-    row "gxdma, translated codes" "f2.$n.gxdma_xdat" "f2.$n.cat"
+    row "gxdma, transposed layout, one thread" "f2.$n.gxdma_tdat_1t" "f2.$n.cat"
+    row "gxdma, translated one-digit codes" "f2.$n.gxdma_xdat" "f2.$n.cat"
+    row "gxdma, translated one-digit codes, one thread" "f2.$n.gxdma_xdat_1t" "f2.$n.cat"
+    row "gxdma, translated two-letter codes" "f2.$n.gxdma_x2dat" "f2.$n.cat"
+    row "gxdma, translated two-letter codes, one thread" "f2.$n.gxdma_x2dat_1t" "f2.$n.cat"
     row "PLINK 1.9 --recode" "f2.$n.plink" "f2.$n.cat"
     row "PLINK 2 --pedmap --export ped" "f2.$n.plink2" "f2.$n.cat"
     row "R/qtl read.cross + write.cross" "f2.$n.rqtl" "f2.$n.cat"
@@ -936,16 +944,26 @@ report() {
   v=$(ratio "$gm" "$(field f2.20000.plink 2)")
   say "| the same with the map ≤ 0.12 of PLINK's --recode | $v of PLINK's time | $(ratio "$(field f2.20000.gxdma_map 7)" "$(field f2.20000.plink 7)") | $(verdict "$v" 0.12 le) |"
   v=$(ratio "$g" "$(field f2.20000.plink2 2)")
-  say "| the same ≤ 0.15 of PLINK 2's --pedmap --export ped | $v of PLINK 2's time | $(ratio "$gc" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
+  say "| the same ≤ 0.15 of PLINK 2's --pedmap --export ped (both on $(nproc) cores) | $v of PLINK 2's time | $(ratio "$gc" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
+  v=$(ratio "$gm" "$(field f2.20000.plink2 2)")
+  say "| the same with the map ≤ 0.15 of PLINK 2's time (both on $(nproc) cores) | $v of PLINK 2's time | $(ratio "$(field f2.20000.gxdma_map 7)" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
   v=$(ratio "$(field f2.20000.rqtl 2)" "$g" "%.0f")
   say "| the same, ≥ 200 times faster than R/qtl read.cross + write.cross | $v times | $(ratio "$(field f2.20000.rqtl 7)" "$gc" "%.0f") | $(verdict "$v" 200 ge) |"
   say "| the same, peak memory ≤ 1.5 bytes per genotype + 16 MiB ($(mib "$limit") MiB) | $(mib "$rss") MiB | | $(verdict "${rss:--}" "$limit" le) |"
   per_byte() { awk -v t="$1" -v b="$2" -v t0="$3" -v b0="$4" 'BEGIN {if (t == "" || b == "" || t0 == "" || b0 == "" || t0 + 0 == 0) print "-"; else printf "%.2f\n", (t / b) / (t0 / b0)}'; }
-  for f in tdat xdat; do
-    label="transposed layout"
-    [ $f = xdat ] && label="translated codes (a translation file)"
-    v=$(per_byte "$(field "f2.20000.gxdma_$f" 2)" "$(noted "f2.20000.bytes_$f")" "$g" "$(noted f2.20000.bytes_dat)")
-    say "| gxdma, $label, time per input byte ≤ 1.3 × the ordinary layout's | $v × | | $(verdict "$v" 1.3 le) |"
+  # each layout against the ordinary one on as many threads: all cores, then one
+  for f in tdat xdat x2dat; do
+    case $f in
+      tdat) label="transposed layout" limit=1.15 ;;
+      xdat) label="translated one-digit codes" limit=1.0 ;;
+      x2dat) label="translated two-letter codes (AA AB BB ??)" limit=1.3 ;;
+    esac
+    for t in all 1; do
+      if [ $t = all ]; then job="f2.20000.gxdma_$f" base="$g" cores="$(nproc) cores"; else
+        job="f2.20000.gxdma_${f}_1t" base=$(field f2.20000.gxdma_1t 2) cores="one thread"; fi
+      v=$(per_byte "$(field "$job" 2)" "$(noted "f2.20000.bytes_$f")" "$base" "$(noted f2.20000.bytes_dat)")
+      say "| gxdma, $label, time per input byte ≤ $limit × the ordinary layout's ($cores) | $v × | | $(verdict "$v" "$limit" le) |"
+    done
   done
   v=$(ratio "$(field big.gxdma 2)" "$(field big.cat 2)")
   say "| gxdma, 1000000 × 1000 F2, ≤ 2.5 × the time of cat of its input ($(nproc) cores; one thread: $(ratio "$(field big.gxdma_1t 2)" "$(field big.cat 2)") ×) | $v × | | $(verdict "$v" 2.5 le) |"
