@@ -414,7 +414,8 @@ void geno_locus_major() {
       }
     }
   };
-  pipeline::for_ranges(loci, unsigned(threads_for(uint64_t(loci) * people, 16)), turn);
+  // the turn is a pass over memory and nothing else: a thread for every 256 Ki genotypes
+  pipeline::for_ranges(loci, unsigned(threads_for(8 * uint64_t(loci) * people, 16)), turn);
   std::size_t size = geno_reserved_size;
   munmap(geno_reserved, size);
   geno_reserved = to;
