@@ -485,6 +485,13 @@ int double_name(int l, std::uint64_t h) {
   return -1;
 }
 
+void prefetch_name(std::uint64_t h) {
+  if (name_slots.empty()) return;
+  const std::size_t i = std::size_t(h) & (name_slots.size() - 1);
+  __builtin_prefetch(&name_tags[i]);
+  __builtin_prefetch(&name_slots[i]);
+}
+
 int find_locus(const char *name) {
   if (names_held != std::size_t(nloc)) {  // names set without the readers, as in tests
     name_slots.clear();

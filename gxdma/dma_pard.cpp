@@ -269,8 +269,10 @@ void read_piece(piece &p, const run_codes &codes, std::size_t most) {
 bool take_names(const piece &p, int &l, std::size_t &records, uint64_t &last_end) {
   const char *text = reinterpret_cast<const char *>(p.bytes.data());
   const int total = named ? nloc : nind;
+  constexpr std::size_t ahead = 8;  // the slots of names a few records on are fetched meanwhile
   for (records = 0; records < p.records.size() && l < total; ++records) {
     const plain_record &rec = p.records[records];
+    if (named && records + ahead < p.records.size()) prefetch_name(p.records[records + ahead].hash);
     if (named) {
       add_locus(l);
       locname[std::size_t(l)].assign(text + rec.name, rec.name_length);
