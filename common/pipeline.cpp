@@ -44,7 +44,8 @@ start_hook set_start_hook(start_hook hook) {
 }
 
 void thread_group::start(std::function<void()> body) {
-  threads_.reserve(threads_.size() + 1);  // so that a thread once started is always kept
+  // room first, so that a thread once started is always kept (and joined)
+  if (threads_.size() == threads_.capacity()) threads_.reserve(2 * threads_.size() + 4);
   threads_.push_back(start_thread(std::move(body)));
 }
 

@@ -96,7 +96,8 @@ void ordered(unsigned threads, std::size_t in_flight, Read &&read, Work &&work, 
   }
   std::vector<Item> slots(in_flight < 2 ? 2 : in_flight);
   detail::run_ordered(
-      threads, slots.size(), [&](std::size_t i) { return bool(read(slots[i])); }, [&](std::size_t i, unsigned w) { detail::call_work(work, slots[i], w); },
+      threads, slots.size(), [&](std::size_t i) { return bool(read(slots[i])); },
+      [&](std::size_t i, unsigned w) { detail::call_work(work, slots[i], w); },
       [&](std::size_t i) { consume(slots[i]); });
 }
 

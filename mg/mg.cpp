@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/outfile.h"
 #include "common/threads.h"
 
 namespace gx {
@@ -82,6 +82,13 @@ bool output_exists(const std::string &name) {
   struct stat st;
   return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
+
+bool output_is_folder(const std::string &name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string cut(const std::string &s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 // gxdma never uses more than this many threads
 constexpr int most_threads = 256;
@@ -175,85 +182,31 @@ void close_in() {
 
 // ---------------------------------------------------------------- the output file
 
+// The output is common/outfile's, the rule of all four programs; this is its adaptor to the one
+// stream `out` of gxdma and its messages.
 namespace {
 
-std::string out_target;              // the file the new one replaces; empty: written in place
-std::string out_temp;                // the new file while it is written
-char *volatile out_temp_c = nullptr;  // the same for the signal handler
-std::vector<char> out_buffer;        // stdio's buffer of `out`
-
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-extern "C" void remove_out_and_end(int sig) {
-  if (char *p = out_temp_c) unlink(p);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-std::string folder_of(const std::string &path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The name a symbolic link leads to in the end (the name itself when it is none).
-std::string final_name(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::vector<char> link(std::size_t(st.st_size > 0 ? st.st_size : 255) + 2);
-    ssize_t n = readlink(path.c_str(), link.data(), link.size() - 1);
-    if (n < 0) return path;
-    std::string to(link.data(), std::size_t(n));
-    path = to[0] == '/' ? to : folder_of(path) + to;
-  }
-  return path;
-}
+outfile::output out_file_state;  // the new file on its way to the target
+std::vector<char> out_buffer;    // stdio's buffer of `out`
 
 }  // namespace
 
 void open_out(const std::string &name) {
   if (out) fatal_line("FILE \"*out\" already opened in open_out()");
-  out_target = final_name(name);
-  struct stat st;
-  bool exists = stat(out_target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    out_target.clear();
-    out = std::fopen(name.c_str(), "w");
-  } else {
-    // The handlers stand before the new file exists, and the name they remove is set before
-    // the file is made, so an ending signal at any moment leaves no new file behind.
-    for (int sig : ending_signals) std::signal(sig, remove_out_and_end);
-    std::signal(SIGXFSZ, SIG_IGN);  // a file size limit then fails a write, which is reported
-    int fd = -1;
-    for (unsigned n = 0; fd < 0 && n < 1000; ++n) {
-      out_temp_c = nullptr;
-      out_temp = folder_of(out_target) + ".gxdma-" + std::to_string(getpid()) + "-" + std::to_string(n);
-      out_temp_c = out_temp.data();
-      fd = open(out_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-      out_temp_c = nullptr;
-      out_temp.clear();
-    } else {
-      if (exists) {
-        if (fchown(fd, st.st_uid, st.st_gid) != 0) {}  // kept where allowed
-        fchmod(fd, st.st_mode & 07777);
-      } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-      }
-      out = fdopen(fd, "w");
-      if (!out) {
-        close(fd);
-        drop_out();
-      }
-    }
-  }
+  out = outfile::open(out_file_state, name);
   if (!out) fatal("error opening %s\n", name.c_str());
   out_buffer.resize(std::size_t(1) << 16);  // the records bypass it (out_write)
   std::setvbuf(out, out_buffer.data(), _IOFBF, out_buffer.size());
+}
+
+bool output_can_be_made(const std::string &name) {
+  struct stat st;
+  if (stat(outfile::final_target(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return !S_ISDIR(st.st_mode);  // a device or a pipe is opened only for the output itself
+  outfile::output probe;
+  std::FILE *f = outfile::open(probe, name);
+  outfile::abandon(probe);  // an unnamed new file leaves no trace, a named one is removed
+  return f != nullptr;
 }
 
 void out_put(const char *s, std::size_t n) {
@@ -292,32 +245,15 @@ void out_printf(const char *fmt, ...) {
 }
 
 void close_out() {
-  bool failed = std::fflush(out) != 0 || std::ferror(out);
-  failed = std::fclose(out) != 0 || failed;
   out = nullptr;
-  // An existing target is exchanged with the new file, whose name then holds the old one, and
-  // that is removed: a plain rename over an existing file makes some file systems write the new
-  // file out at once.
-  if (!failed && !out_temp.empty()) {
-    if (renameat2(AT_FDCWD, out_temp.c_str(), AT_FDCWD, out_target.c_str(), RENAME_EXCHANGE) == 0)
-      unlink(out_temp.c_str());
-    else
-      failed = std::rename(out_temp.c_str(), out_target.c_str()) != 0;
-  }
-  if (failed) write_error_exit(out_file);  // removes the new file
-  out_temp_c = nullptr;
-  out_temp.clear();
-  out_target.clear();
+  bool done = outfile::close(out_file_state) && outfile::commit(out_file_state);
+  if (!done) write_error_exit(out_file);  // the new file is gone, the old one kept
   std::vector<char>().swap(out_buffer);
 }
 
 void drop_out() {
-  if (out) std::fclose(out);
   out = nullptr;
-  if (!out_temp.empty()) unlink(out_temp.c_str());
-  out_temp_c = nullptr;
-  out_temp.clear();
-  out_target.clear();
+  outfile::abandon(out_file_state);
 }
 
 int skip_eol() {

@@ -39,9 +39,10 @@ bool file_exists(const std::string &name);
 // The name under which an input file is found: as named, else the first name in byte order
 // in its folder that equals it without regard to case; empty when there is none.
 std::string find_input(const std::string &name);
-// Whether something of that name is there that an output file would replace (not a folder);
-// tested without opening it, so a named pipe cannot block.
+// Whether something of that name is there that an output file would replace (not a folder,
+// which no output can replace); tested without opening it, so a named pipe cannot block.
 bool output_exists(const std::string &name);
+bool output_is_folder(const std::string &name);
 [[noreturn]] void eof_exit(const std::string &where);
 [[noreturn]] void write_error_exit(const std::string &name);
 
@@ -58,13 +59,17 @@ int threads_for(uint64_t genotypes, int most);
 void open_in(const char *who, const std::string &name);
 void close_in();
 
-// The output file `out`. A regular file (or a new one) is written to a new file in the
-// target's folder, which replaces the target, keeping its permissions, only once the last
-// byte is written and the file closed without error; any failing exit (stop) and the
-// signals that end a run remove the new file, so the old one stays as it was. A target
-// that is not a regular file (a device, a named pipe) is written in place. A symbolic link
+// The output file `out`, replaced whole by the rule of common/outfile.h: a regular file (or a
+// new one) is written to a new file in the target's folder, which replaces the target, keeping
+// its permissions and owner, only once the last byte is written and the file closed without
+// error; any failing exit (stop) and the signals that end a run remove the new file, so the old
+// one stays as it was. A target that is not a regular file (a device, a named pipe) is written
+// in place; a folder that takes no new files is refused ("error opening"). A symbolic link
 // stays: the file it leads to is replaced.
 void open_out(const std::string &name);  // "error opening %s\n" when it cannot be opened
+// Whether open_out could open the output now (not a folder, its folder takes new files), found
+// out without a trace, so that a name that cannot be written is refused before the data are read.
+bool output_can_be_made(const std::string &name);
 void out_put(const char *s, std::size_t n);  // a failed write ends the run with the write error
 // A large block written straight to the file after what stdio holds; false when that fails.
 bool out_write(const char *s, std::size_t n);

@@ -160,6 +160,11 @@ void keep(cross &c, const std::vector<bool> &keep_locus, const std::vector<bool>
     for (std::size_t j : cols) ids.push_back(c.ids[j]);
     c.ids.swap(ids);
   }
+  if (!c.sexes.empty()) {
+    std::vector<std::uint8_t> sexes;
+    for (std::size_t j : cols) sexes.push_back(c.sexes[j]);
+    c.sexes.swap(sexes);
+  }
   c.loci.swap(loci);
   c.geno.swap(geno);
   c.nind = cols.size();

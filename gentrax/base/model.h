@@ -88,6 +88,11 @@ struct cross {
   std::vector<std::string> ids_read;  // as the file gave them, to know whether they changed
   std::size_t id_begin = 0, id_end = 0;  // the lines of the ID block in `top`
   std::size_t id_anchor = 0;             // where a new ID block goes (above the removals applied)
+  // Sex and cross direction of the individuals, for the X chromosome (empty, or nind entries of
+  // the bits sex_male and sex_pgm1) and the lines of their block in `top` (the line on how X is
+  // coded, then a line per individual), which follows the IDs.
+  std::vector<std::uint8_t> sexes, sexes_read;
+  std::size_t sex_begin = 0, sex_end = 0;
 
   bool two_letter() const { return pop_info(type).two_letter; }
   std::uint8_t missing() const { return missing_code(two_letter()); }
@@ -97,6 +102,8 @@ struct cross {
   // "RIL_0012" or "12" (numbered from 1) where no ID is known
   std::string id(std::size_t j) const { return ids.empty() ? std::to_string(j + 1) : ids[j]; }
 };
+
+inline constexpr std::uint8_t sex_male = 1, sex_pgm1 = 2;  // pgm 1: an F2 of the cross (B x A) x (B x A)
 
 // The individual-ID comment line that import writes and every writer keeps: "; individual 12: RIL_0012".
 std::string id_line(std::size_t number, const std::string &id);

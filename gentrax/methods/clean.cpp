@@ -8,6 +8,7 @@
 
 #include "common/pipeline.h"
 #include "gentrax/methods/cleantables.h"
+#include "gentrax/formats/xchrom.h"
 
 namespace gx {
 
@@ -28,7 +29,7 @@ std::vector<piece> cut(const cross &c, const clean_options &o) {
   std::vector<piece> pieces;
   for (std::size_t gi = 0; gi < c.groups.size(); ++gi) {
     const group &g = c.groups[gi];
-    if (!smoothed(g)) continue;
+    if (!smoothed(g) || is_x_group(c, int(gi))) continue;  // the models know no hemizygous males
     std::size_t step = o.method == clean_method::smooth ? std::max<std::size_t>(o.block, 1) : g.count;
     for (std::size_t l = g.first; l < g.first + g.count; l += step)
       pieces.push_back({gi, l, std::min(l + step, g.first + g.count)});

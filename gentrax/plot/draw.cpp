@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
+#include <new>
 
 #include "gentrax/base/error.h"
 
@@ -49,6 +51,7 @@ struct canvas::impl {
   cairo_t *cr = nullptr;
   std::string bytes;
   bool finished = false;
+  std::size_t image_bytes = 0;  // of the images drawn, which a vector form encodes at its end
 };
 
 static cairo_status_t append(void *closure, const unsigned char *data, unsigned int length) {
@@ -79,6 +82,7 @@ canvas::canvas(image_format form, int width, int height) : p_(new impl), width_(
       break;
     }
   }
+  if (cairo_surface_status(p_->surface) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
   if (cairo_surface_status(p_->surface) != CAIRO_STATUS_SUCCESS) fail("cannot make a picture of this size");
   p_->cr = cairo_create(p_->surface);
   if (form == image_format::pdf) cairo_scale(p_->cr, 0.75, 0.75);
@@ -88,6 +92,9 @@ canvas::canvas(image_format form, int width, int height) : p_(new impl), width_(
 }
 
 canvas::~canvas() {
+  // An unfinished vector picture given up on a failure is left to the end of the program: cairo
+  // would encode it on the way out, which crashes inside cairo when memory is what failed.
+  if (!p_->finished && form_ != image_format::png && std::uncaught_exceptions() > 0) return;
   if (p_->cr) cairo_destroy(p_->cr);
   if (p_->surface) cairo_surface_destroy(p_->surface);
 }
@@ -181,6 +188,11 @@ void canvas::image(const raster &given, double x, double y, double w, double h) 
   }
   const raster &r = *rp;
   cairo_surface_t *img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
+  if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+    // no room for its pixels: cairo gives a surface without data
+    cairo_surface_destroy(img);
+    throw std::bad_alloc();
+  }
   cairo_surface_flush(img);
   unsigned char *data = cairo_image_surface_get_data(img);
   const int stride = cairo_image_surface_get_stride(img);
@@ -190,6 +202,7 @@ void canvas::image(const raster &given, double x, double y, double w, double h) 
     for (int col = 0; col < r.width; ++col) dst[col] = src[col];
   }
   cairo_surface_mark_dirty(img);
+  p_->image_bytes += std::size_t(stride) * std::size_t(r.height);
   cairo_t *cr = p_->cr;
   cairo_save(cr);
   cairo_rectangle(cr, x, y, w, h);
@@ -211,6 +224,17 @@ std::string canvas::finish() {
     if (cairo_surface_write_to_png_stream(p_->surface, append, &p_->bytes) != CAIRO_STATUS_SUCCESS)
       fail("cannot encode the PNG picture");
   } else {
+    // cairo does not survive running short while it encodes a vector form (it crashes): the room
+    // it takes for the images is tried first, and when memory is short the surface is left to
+    // the end of the program, which follows the report
+    void *room = std::malloc(p_->image_bytes * 3 + (std::size_t(16) << 20));
+    std::free(room);
+    if (!room || cairo_status(p_->cr) == CAIRO_STATUS_NO_MEMORY ||
+        cairo_surface_status(p_->surface) == CAIRO_STATUS_NO_MEMORY) {
+      p_->cr = nullptr;
+      p_->surface = nullptr;
+      throw std::bad_alloc();
+    }
     cairo_destroy(p_->cr);
     p_->cr = nullptr;
     cairo_surface_finish(p_->surface);

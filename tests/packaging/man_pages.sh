@@ -47,6 +47,17 @@ for page in "$man"/*.[1-9]; do
 done
 
 TAGS=1 need "$man/gxdma.1" i= d= m= o= l= x= r= f= a o s silent h help '?'
+
+# every program has a page (each build of smooth too, a link to smooth(1)), and the rule for
+# output files is written once, in gentrax(7), which the pages of the four programs name
+for p in gxdma smooth smooth-fixed-count smooth-profile-only smooth-one-line Tailcut gentrax; do
+  [ -x "$bin/$p" ] || continue
+  [ -f "$man/$p.1" ] || say "$p: no page $p.1"
+done
+grep -q '^\.SH "OUTPUT FILES"' "$man/gentrax.7" || say "gentrax.7: no OUTPUT FILES section"
+for page in gxdma.1 smooth.1 Tailcut.1 gentrax.1; do
+  grep -q '^\.BR gentrax (7)' "$man/$page" || say "$page: does not point to gentrax(7)"
+done
 TAGS=1 need "$man/smooth.1" smooth smooth-fixed-count smooth-profile-only smooth-one-line base threshold
 TAGS=1 need "$man/Tailcut.1" base
 TAGS=1 need "$man/gentrax.1" --version --help -j --threads --map

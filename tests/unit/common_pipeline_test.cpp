@@ -17,13 +17,20 @@
 
 namespace {
 
-// The threads of this process now.
-int live_threads() {
+// The threads of this process, once those already joined have left: a joined thread's task
+// can still be listed for a moment after pthread_join returns, so the count is read until it
+// falls to `at_most` or a second has passed.
+int live_threads(int at_most = 1) {
   int n = 0;
-  if (DIR *d = opendir("/proc/self/task")) {
-    while (dirent *e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
+  for (int tries = 0; tries < 1000; ++tries) {
+    n = 0;
+    if (DIR *d = opendir("/proc/self/task")) {
+      while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.') ++n;
+      closedir(d);
+    }
+    if (n <= at_most) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return n;
 }
@@ -143,7 +150,7 @@ TEST(Ordered, TheFirstFailureInInputOrderComesOut) {
       int before = live_threads();
       EXPECT_EQ(failure_of(r, threads, 6), c.message) << c.name << ", " << threads << " threads";
       EXPECT_EQ(r.consumed, first(c.consumed)) << c.name << ", " << threads << " threads";
-      EXPECT_EQ(live_threads(), before) << c.name << ": every worker joined";
+      EXPECT_EQ(live_threads(before), before) << c.name << ": every worker joined";
       // nothing is read far past a known failure
       if (threads > 1) {
         EXPECT_LE(r.read.load(), c.consumed + 1 + 6) << c.name;
@@ -223,7 +230,7 @@ TEST(Ordered, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
           [&](item &it) { order.push_back(it.index); });
       EXPECT_EQ(order, first(100)) << allowed;
     }
-    EXPECT_EQ(live_threads(), before) << allowed;
+    EXPECT_EQ(live_threads(before), before) << allowed;
     EXPECT_LE(int(workers.size()), std::max(allowed, 1)) << allowed;
     if (allowed == 0) {
       EXPECT_EQ(workers, std::set<std::thread::id>{std::this_thread::get_id()});
@@ -286,7 +293,7 @@ TEST(ForRanges, TheFailureOfTheFirstFailingRangeComesOutAfterAllAreJoined) {
     EXPECT_STREQ(e.what(), "range 100");
   }
   EXPECT_EQ(finished.load(), 2);
-  EXPECT_EQ(live_threads(), before);
+  EXPECT_EQ(live_threads(before), before);
 }
 
 TEST(ForRanges, RangesWhoseThreadCannotStartRunOnTheCallingThread) {
@@ -306,7 +313,7 @@ TEST(ForRanges, RangesWhoseThreadCannotStartRunOnTheCallingThread) {
     for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].load(), 1) << i << ", " << allowed;
     EXPECT_EQ(int(ran_on.size()), allowed + 1);
     EXPECT_EQ(ran_on.count(std::this_thread::get_id()), 1u);
-    EXPECT_EQ(live_threads(), before);
+    EXPECT_EQ(live_threads(before), before);
   }
 }
 

@@ -163,14 +163,14 @@ TEST(gxdma_output, a_full_disk_leaves_the_old_file) {
   umount2((f / "small").c_str(), MNT_DETACH);
 }
 
-// Waits until the run has made its new file (its name starts with a dot), then signals it.
+// Waits until the run has made its new file (unnamed, or named with a leading dot), then
+// signals it.
 void signal_while_writing(const folder &f, const started &s, int sig) {
   for (;;) {
-    for (const std::string &n : f.entries())
-      if (n[0] == '.') {
-        kill(s.pid, sig);
-        return;
-      }
+    if (program_run::writing_new_file(s.pid, f.path)) {
+      kill(s.pid, sig);
+      return;
+    }
     int st;
     if (waitpid(s.pid, &st, WNOHANG) == s.pid) {
       ADD_FAILURE() << "the run ended before it could be stopped while writing";

@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,6 +57,65 @@ struct folder {
   ~folder() { std::system(("rm -rf '" + path + "'").c_str()); }
   std::string operator/(const std::string &leaf) const { return path + "/" + leaf; }
   std::set<std::string> entries() const { return program_run::entries(path); }
+};
+
+// Whether process pid holds a new output file open in folder dir: an unnamed one (shown as
+// "dir/#inode (deleted)") or a named one beginning with a dot.
+inline bool writing_new_file(pid_t pid, const std::string &dir) {
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  char real[4096];
+  if (!realpath(dir.c_str(), real)) return false;
+  const std::string prefix = std::string(real) + "/";
+  bool found = false;
+  if (DIR *d = opendir(fds.c_str())) {
+    while (dirent *e = readdir(d)) {
+      char link[4096];
+      ssize_t n = readlink((fds + "/" + e->d_name).c_str(), link, sizeof link - 1);
+      if (n <= 0) continue;
+      std::string to(link, std::size_t(n));
+      if (to.compare(0, prefix.size(), prefix) != 0) continue;
+      char first = to[prefix.size()];
+      if (first == '#' || first == '.') found = true;
+    }
+    closedir(d);
+  }
+  return found;
+}
+
+// Makes a folder take no new files for as long as the value lives: its permission bits where
+// they hold (not for root), else the immutable flag. `ok` is false when neither can be done.
+struct closed_folder {
+  std::string path;
+  bool ok = false, immutable = false;
+  explicit closed_folder(const std::string &p) : path(p) {
+    if (geteuid() != 0) {
+      ok = chmod(p.c_str(), 0555) == 0;
+      return;
+    }
+    int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      ok = immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) close(fd);
+  }
+  ~closed_folder() {
+    if (!ok) return;
+    if (!immutable) {
+      chmod(path.c_str(), 0755);
+      return;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) close(fd);
+  }
+  closed_folder(const closed_folder &) = delete;
+  closed_folder &operator=(const closed_folder &) = delete;
 };
 
 struct started {
