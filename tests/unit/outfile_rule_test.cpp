@@ -27,14 +27,15 @@ namespace {
 using namespace program_run;
 using names = std::set<std::string>;
 
-// A DH locus file of `groups` linkage groups of `loci` loci and 50 more for each group before,
-// genotypes drawn from seed.
-std::string dh_loc(int groups, int loci, int nind, unsigned seed) {
-  std::string t = "name = t\npopt = DH\nnloc = " + std::to_string(groups * loci + 25 * groups * (groups - 1)) + "\nnind = " + std::to_string(nind) +
-                  "\n\n";
-  for (int g = 1; g <= groups; ++g) {
+// A DH locus file of linkage groups c1, c2, ... of the given numbers of loci, genotypes drawn
+// from seed.
+std::string dh_loc_of(const std::vector<int> &loci, int nind, unsigned seed) {
+  int nloc = 0;
+  for (int n : loci) nloc += n;
+  std::string t = "name = t\npopt = DH\nnloc = " + std::to_string(nloc) + "\nnind = " + std::to_string(nind) + "\n\n";
+  for (std::size_t g = 1; g <= loci.size(); ++g) {
     t += "; linkage group  " + std::to_string(g) + " (c" + std::to_string(g) + "):\n";
-    for (int l = 0; l < loci + 50 * (g - 1); ++l) {
+    for (int l = 0; l < loci[g - 1]; ++l) {
       std::string name = "g" + std::to_string(g) + "m" + std::to_string(l);
       t += name + std::string(20 - name.size(), ' ');
       for (int j = 0; j < nind; ++j) {
@@ -49,6 +50,13 @@ std::string dh_loc(int groups, int loci, int nind, unsigned seed) {
     }
   }
   return t;
+}
+
+// `groups` linkage groups of `loci` loci and 50 more for each group before.
+std::string dh_loc(int groups, int loci, int nind, unsigned seed) {
+  std::vector<int> sizes;
+  for (int g = 0; g < groups; ++g) sizes.push_back(loci + 50 * g);
+  return dh_loc_of(sizes, nind, seed);
 }
 
 // A file as smooth reads it: the multi-line layout with CR LF line ends.
@@ -309,8 +317,10 @@ TEST(output_rule, runs_at_once_into_one_set_of_targets_leave_the_whole_set_of_on
     folder f;
     ASSERT_EQ(mkdir((f / "a").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((f / "b").c_str(), 0755), 0);
-    write_file(f / "a/x.loc", dh_loc(4, 300, 120, 6));
-    write_file(f / "b/x.loc", dh_loc(4, 300, 120, 7));
+    // one large group first in the one, last in the other: as the two runs write, the second
+    // overtakes the first, so parts replaced one at a time would mix the two
+    write_file(f / "a/x.loc", dh_loc_of({6000, 100, 100, 100}, 120, 6));
+    write_file(f / "b/x.loc", dh_loc_of({100, 100, 100, 6000}, 120, 7));
     auto args_for = [&](const std::string &in) {
       std::vector<std::string> a = s.args;
       for (std::string &x : a)
@@ -343,21 +353,33 @@ TEST(output_rule, a_split_killed_at_any_moment_leaves_the_old_set_or_the_new_one
   const std::vector<std::string> fresh = contents(f, parts);
   const std::vector<std::string> old(parts.size(), old_text);
   const names files = f.entries();
+  // the kills fall over the whole time of a run
+  for (const std::string &p : parts) write_file(f / p, old_text);
+  auto begun = std::chrono::steady_clock::now();
+  ASSERT_EQ(run(f.path, "gentrax", {"split", "x.loc"}).status, 0);
+  const auto whole = std::chrono::steady_clock::now() - begun;
   int old_seen = 0, new_seen = 0;
-  for (int delay_ms : {0, 2, 5, 10, 20, 40, 60, 90, 130, 200, 300}) {
+  std::set<pid_t> killed;
+  for (int k = 0; k < 40; ++k) {
+    const auto delay = whole * (k % 20) / 20;
+    const int delay_ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count());
     for (const std::string &p : parts) write_file(f / p, old_text);
     started s = start(f.path, "gentrax", {"split", "x.loc"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    std::this_thread::sleep_for(delay);
     kill(s.pid, SIGKILL);
     wait_for(s);
     std::vector<std::string> now = contents(f, parts);
     EXPECT_TRUE(now == old || now == fresh) << "killed after " << delay_ms << " ms: a mixture";
     (now == old ? old_seen : new_seen) += 1;
     // killed while writing, the run leaves nothing; killed in the moment its set takes the
-    // parts' names, the hidden copies it held for that, which the next run into the folder removes
+    // parts' names, the hidden copies it held for that, which the next run that gets as far as
+    // writing removes
+    killed.insert(s.pid);
     for (const std::string &n : f.entries()) {
       if (files.count(n)) continue;
-      EXPECT_NE(n.find("." + std::to_string(s.pid) + "-"), std::string::npos) << "left by another run: " << n;
+      bool of_killed = false;
+      for (pid_t p : killed) of_killed = of_killed || n.find("." + std::to_string(p) + "-") != std::string::npos;
+      EXPECT_TRUE(of_killed) << "not left by a killed run: " << n;
     }
   }
   EXPECT_GT(old_seen, 0) << "no run was killed before its end";
