@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -141,15 +142,17 @@ struct program_case {
   std::string full_text;
 };
 
-std::vector<program_case> four_programs() {
+// The loci (or log lines) of the inputs are 40 times `scale`.
+std::vector<program_case> four_programs(int scale = 1) {
+  const int n = 40 * scale;
   return {
-      {"gxdma", {{"x.dat", f2_dat(40, 60)}}, {"x.dat", "o", "s"}, "x.loc", {}, 1, "error opening x.loc\n", 1,
+      {"gxdma", {{"x.dat", f2_dat(n, 60)}}, {"x.dat", "o", "s"}, "x.loc", {}, 1, "error opening x.loc\n", 1,
        "error writing to file  x.loc\n"},
-      {"smooth", {{"t.LOC", smooth_loc(40, 60)}, {"t.SML", ""}}, {"t", "0.5"}, "t.PRO", {"Results.txt"}, 5,
+      {"smooth", {{"t.LOC", smooth_loc(n, 60)}, {"t.SML", ""}}, {"t", "0.5"}, "t.PRO", {"Results.txt"}, 5,
        "Runtime error 005", 101, "Runtime error 101"},
-      {"Tailcut", {{"t.LOG", tailcut_log(40)}}, {"t"}, "t.MAP", {}, 5, "Runtime error 005", 101,
+      {"Tailcut", {{"t.LOG", tailcut_log(n)}}, {"t"}, "t.MAP", {}, 5, "Runtime error 005", 101,
        "Runtime error 101"},
-      {"gentrax", {{"in.loc", dh_loc(2, 40, 60, 4)}}, {"clean", "in.loc", "-t", "0.7", "-o", "out.loc", "--removed", "r.tsv"},
+      {"gentrax", {{"in.loc", dh_loc(2, n, 60, 4)}}, {"clean", "in.loc", "-t", "0.7", "-o", "out.loc", "--removed", "r.tsv"},
        "out.loc", {"r.tsv"}, 1, "gentrax clean: out.loc: cannot be replaced: the current folder takes no new files", 1,
        "gentrax clean: out.loc: write error: No space left on device"},
   };
@@ -244,6 +247,34 @@ TEST(output_rule, gxdma_finds_a_folder_closed_to_new_files_before_it_reads_the_d
       << r.out;
   EXPECT_NE(read_file(f / "x.loc").find("; 1 removed individual:  2\n"), std::string::npos);
   EXPECT_EQ(entries(f / "closed"), names{});
+}
+
+TEST(output_rule, a_full_disk_fails_the_run_and_keeps_every_old_file) {
+  for (const program_case &c : four_programs(100)) {
+    // the size of the outputs, from a run with room
+    folder roomy;
+    lay_out(roomy, c);
+    ASSERT_EQ(run(roomy.path, c.program, c.args).status, 0) << c.program;
+    std::size_t in = 0, out = 0;
+    for (const auto &i : c.inputs) in += i.second.size();
+    out += read_file(roomy / c.output).size();
+    for (const std::string &o : c.others) out += read_file(roomy / o).size();
+    // a file system that holds the inputs and the old files, and half the new ones
+    folder f;
+    const std::size_t page = 4096, size = (in + out / 2 + 4 * page) / page * page;
+    if (mount("tmpfs", f.path.c_str(), "tmpfs", 0, ("size=" + std::to_string(size)).c_str()) != 0)
+      GTEST_SKIP() << "no file system of limited size can be mounted here";
+    lay_out(f, c);
+    finished r = run(f.path, c.program, c.args);
+    EXPECT_EQ(r.status, c.full_status) << c.program << "\n" << r.out;
+    // gentrax names the output that found the disk full, which may be either of its two
+    const std::string said = c.program == "gentrax" ? "write error: No space left on device" : c.full_text;
+    EXPECT_NE(r.out.find(said), std::string::npos) << c.program << "\n" << r.out;
+    EXPECT_EQ(read_file(f / c.output), old_text) << c.program;
+    for (const std::string &o : c.others) EXPECT_EQ(read_file(f / o), old_text) << c.program << " " << o;
+    EXPECT_EQ(f.entries(), all_files(c)) << c.program;
+    umount2(f.path.c_str(), MNT_DETACH);
+  }
 }
 
 // A file size limit in the child, which also ignores the signal the limit sends.
