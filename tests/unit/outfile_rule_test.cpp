@@ -525,4 +525,22 @@ TEST(outfile, an_ending_signal_removes_the_watched_names) {
   }
 }
 
+TEST(outfile, the_hidden_names_of_ended_runs_are_removed_by_the_next_run) {
+  folder f;
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string of_ended = ".x.loc." + std::to_string(ended) + "-0.tmp";
+  const std::string old_copy = ".y.loc." + std::to_string(ended) + "-3.tmp.old";
+  const std::string of_running = ".x.loc." + std::to_string(getppid()) + "-0.tmp";
+  const std::string not_ours = ".x.loc.notes.tmp";
+  for (const std::string &n : {of_ended, old_copy, of_running, not_ours}) write_file(f / n, "left");
+  ASSERT_EQ(mkdir((f / ("." + std::to_string(ended) + "-1.tmp")).c_str(), 0755), 0);  // a folder is no file of ours
+  outfile::output o;
+  ASSERT_NE(outfile::open(o, f / "x.loc"), nullptr);
+  std::fputs("new\n", o.f);
+  ASSERT_TRUE(outfile::close(o) && outfile::commit(o));
+  EXPECT_EQ(f.entries(), (names{"x.loc", of_running, not_ours, "." + std::to_string(ended) + "-1.tmp"}));
+}
+
 }  // namespace
