@@ -1,6 +1,7 @@
 // CLI11 set up once for all subcommands: help on standard output, usage errors as exceptions.
 #include "gentrax/cli.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <iostream>
 
@@ -60,6 +61,34 @@ CLI::Option *add_map_option(CLI::App &app, std::string &map) {
   return app.add_option("--map", map,
                         "map file giving the loci their positions (default: the map named in the file's "
                         "\"; map file for sorting:\" line)");
+}
+
+CLI::Option *add_output_option(CLI::App &app, std::string &out, const std::string &help) {
+  return app.add_option("-o,--output,--out", out, help);
+}
+
+CLI::Option *add_quiet_option(CLI::App &app, bool &quiet) {
+  return app.add_flag("-q,--quiet", quiet, "no summary (errors and warnings are still written)");
+}
+
+std::string input_name(const std::string &path) { return path == "-" ? "(standard input)" : path; }
+
+std::string output_name(const std::string &path) { return path == "-" ? "(standard output)" : path; }
+
+std::string input_base_name(const std::string &path) { return path == "-" ? input_name(path) : base_name(path); }
+
+void write_summary(const std::string &text, bool quiet, bool data_on_stdout) {
+  progress_done();
+  if (!quiet) std::fputs(text.c_str(), data_on_stdout ? stderr : stdout);
+}
+
+void say(bool quiet, std::FILE *to, const char *format, ...) {
+  if (quiet) return;
+  progress_done();
+  std::va_list ap;
+  va_start(ap, format);
+  std::vfprintf(to, format, ap);
+  va_end(ap);
 }
 
 }  // namespace gx

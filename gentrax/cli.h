@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,23 @@ int run_form(const char *command, const char *about, const char *noun, const std
 CLI::Option *add_threads_option(CLI::App &app, unsigned &threads);
 // The --map option that every command needing positions shares.
 CLI::Option *add_map_option(CLI::App &app, std::string &map);
+
+// The output option of every command: -o, --output, with --out kept as another name.
+CLI::Option *add_output_option(CLI::App &app, std::string &out, const std::string &help);
+// -q: no summary on standard output or standard error (errors and warnings are still written).
+CLI::Option *add_quiet_option(CLI::App &app, bool &quiet);
+
+// How an input is named in messages: "(standard input)" for "-", else the path as given.
+std::string input_name(const std::string &path);
+// How an output is named in messages: "(standard output)" for "-".
+std::string output_name(const std::string &path);
+// The same without the folder ("x/cross.loc" -> "cross.loc"), for titles and summaries.
+std::string input_base_name(const std::string &path);
+
+// Writes a command's summary: on standard error when its data go to standard output, nowhere
+// with -q, else on standard output.
+void write_summary(const std::string &text, bool quiet, bool data_on_stdout);
+// A summary line in printf's form on `to`, nothing with -q.
+void say(bool quiet, std::FILE *to, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 }  // namespace gx

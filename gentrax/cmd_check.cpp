@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "gentrax/cmd_check.h"
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/base/error.h"
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
+#include "gentrax/formats/textin.h"
 #include "gentrax/methods/smoothing.h"
 
 namespace gx {
@@ -31,7 +33,8 @@ struct raw_header {
 
 raw_header scan_header(const std::string &path) {
   raw_header h;
-  line_reader in(path);
+  std::unique_ptr<line_reader> input = open_text(path);  // gzip and BGZF too
+  line_reader &in = *input;
   std::string line;
   while (in.next(line)) {
     if (h.lines.size() < 11) {
@@ -255,9 +258,9 @@ class stdin_copy {
     if (fd < 0) fail("cannot keep the standard input in a temporary file");
     ::close(fd);
     output_file out(path_);
-    line_reader in("-");
+    std::unique_ptr<line_reader> in = open_text("-");
     std::string line;
-    while (in.next(line)) {
+    while (in->next(line)) {
       out.write(line);
       out.write('\n');
     }
@@ -272,19 +275,14 @@ class stdin_copy {
 
 }  // namespace
 
-int cmd_check(int argc, char **argv) {
-  CLI::App app{"Tells what smooth would make of a locus file; exit status 0 only when the file is sound",
-               "gentrax check"};
-  describe_command(app, "gentrax check cross.loc");
-  std::string in;
-  app.add_option("IN.loc", in, "locus genotype file as gxdma writes it, or a .LOC as smooth reads it (- for standard input)")
-      ->required();
-  if (!parse_command_line(app, argc, argv)) return 0;
-
+int run_check(const check_options &o) {
+  const std::string &in = o.input;
   std::unique_ptr<stdin_copy> copy;
   if (in == "-") copy = std::make_unique<stdin_copy>();
   const std::string path = copy ? copy->path() : in;
-  const std::string name = copy ? "(standard input)" : in;
+  const std::string name = input_name(in);
+  progress_scope shown;
+  progress("reading " + name);
   cross c;
   try {
     c = read_loc(path);
@@ -293,13 +291,28 @@ int cmd_check(int argc, char **argv) {
     std::string m = e.what();
     fail(name + m.substr(path.size()));
   }
+  progress("checking " + name);
   checker k(c, name);
   k.count();
   k.header(scan_header(path));
   k.groups();
   k.codes();
-  k.report(stdout);
+  progress_done();
+  if (!o.quiet) k.report(stdout);
   return k.sound() ? 0 : 1;
+}
+
+int cmd_check(int argc, char **argv) {
+  CLI::App app{"Tells what smooth would make of a locus file; exit status 0 only when the file is sound",
+               "gentrax check"};
+  describe_command(app, "gentrax check cross.loc");
+  check_options o;
+  app.add_option("IN.loc", o.input, "locus genotype file as gxdma writes it, or a .LOC as smooth reads it (- for standard input)")
+      ->required();
+  add_threads_option(app, o.threads);
+  app.add_flag("-q,--quiet", o.quiet, "no report: the exit status alone tells whether the file is sound");
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_check(o);
 }
 
 }  // namespace gx

@@ -8,11 +8,14 @@
 
 #include "gentrax/methods/clean.h"
 #include "gentrax/methods/cleantables.h"
+#include "gentrax/methods/stats_tables.h"
+#include "gentrax/cmd_clean.h"
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/base/error.h"
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
+#include "gentrax/formats/xchrom.h"
 #include "gentrax/formats/mapfile.h"
 
 namespace gx {
@@ -31,15 +34,46 @@ double parse_threshold(const std::string &text) {
   return t;
 }
 
-void print_summary(std::FILE *to, const cross &c, const clean_result &r, const clean_options &o,
-                   const std::string &file) {
+}  // namespace
+
+std::string map_order_problem(const cross &c, const std::string &name, const std::string &map) {
+  const std::string fix = "sort it along the map with gxdma first (gxdma i=" + (name == input_name("-") ? "FILE" : base_name(name)) +
+                          " m=" + (map.empty() ? "MAP" : map) + " o=SORTED.loc o s)";
+  bool headings = false;
+  for (const group &g : c.groups) headings = headings || g.heading;
+  if (!headings && c.nloc() > 0)
+    return name + ": no \"; linkage group\" heading: the loci stand as typed, not in map order; " + fix;
+  if (map.empty()) return "";
+  for (const group &g : c.groups) {
+    if (!smoothed(g)) continue;
+    int way = 0;  // +1 rising, -1 falling, 0 not yet known
+    std::size_t last = g.first + g.count;
+    for (std::size_t l = g.first; l < g.first + g.count; ++l) {
+      double p = c.loci[l].position;
+      if (std::isnan(p)) continue;
+      if (last < g.first + g.count && p != c.loci[last].position) {
+        int step = p > c.loci[last].position ? 1 : -1;
+        if (way == 0) way = step;
+        if (step != way)
+          return name + ":" + std::to_string(c.loci[l].line) + ": linkage group " + group_label(g) +
+                 " is not in the order of " + map + ": locus " + c.loci[l].name + " at " + fmt("%g", p) +
+                 " follows " + c.loci[last].name + " at " + fmt("%g", c.loci[last].position) + "; " + fix;
+      }
+      last = l;
+    }
+  }
+  return "";
+}
+
+std::string clean_summary(const cross &c, const clean_result &r, const clean_options &o, const std::string &file) {
+  std::string t;
   const bool smooth = o.method == clean_method::smooth;
   group_summary all;
   std::size_t groups = 0, unmapped = 0, width = 5;
   for (std::size_t i = 0; i < c.groups.size(); ++i) {
     const group &g = c.groups[i];
     if (g.unmapped) unmapped += g.count;
-    if (!smoothed(g)) continue;
+    if (!smoothed(g) || is_x_group(c, int(i))) continue;
     ++groups;
     width = std::max(width, group_label(g).size());
     const group_summary &s = r.groups[i];
@@ -50,83 +84,64 @@ void print_summary(std::FILE *to, const cross &c, const clean_result &r, const c
   }
   char limit[32];
   std::snprintf(limit, sizeof limit, smooth ? "threshold %g" : "error LOD above %g", smooth ? o.threshold : o.lod.lod);
-  std::fprintf(to, "%s: %zu of %zu points removed (%s) in %zu linkage group%s, %zu individuals\n", file.c_str(),
+  t += fmt("%s: %zu of %zu points removed (%s) in %zu linkage group%s, %zu individuals\n", file.c_str(),
                all.removed, all.points, limit, groups, groups == 1 ? "" : "s", c.nind);
   if (groups > 0) {
-    std::fprintf(to, "points removed at each %s:\n", smooth ? "threshold" : "error-LOD limit");
-    std::fprintf(to, "%-*s %8s %10s", int(width), "group", "loci", "points");
-    for (double t : smooth ? summary_thresholds : summary_lods) std::fprintf(to, " %9g", t);
-    std::fputc('\n', to);
+    t += fmt("points removed at each %s:\n", smooth ? "threshold" : "error-LOD limit");
+    t += fmt("%-*s %8s %10s", int(width), "group", "loci", "points");
+    for (double x : smooth ? summary_thresholds : summary_lods) t += fmt(" %9g", x);
+    t += '\n';
     auto row = [&](const std::string &label, const group_summary &s) {
-      std::fprintf(to, "%-*s %8zu %10zu", int(width), label.c_str(), s.loci, s.points);
-      for (std::size_t k : s.would) std::fprintf(to, " %9zu", k);
-      std::fputc('\n', to);
+      t += fmt("%-*s %8zu %10zu", int(width), label.c_str(), s.loci, s.points);
+      for (std::size_t k : s.would) t += fmt(" %9zu", k);
+      t += '\n';
     };
     for (std::size_t i = 0; i < c.groups.size(); ++i)
-      if (smoothed(c.groups[i])) row(group_label(c.groups[i]), r.groups[i]);
+      if (smoothed(c.groups[i]) && !is_x_group(c, int(i))) row(group_label(c.groups[i]), r.groups[i]);
     row("all", all);
   }
   if (unmapped > 0)
-    std::fprintf(to, "%zu unmapped %s not smoothed: %s in no linkage group\n", unmapped,
+    t += fmt("%zu unmapped %s not smoothed: %s in no linkage group\n", unmapped,
                  unmapped == 1 ? "locus is" : "loci are", unmapped == 1 ? "it stands" : "they stand");
-  if (groups == 0) std::fprintf(to, "the file holds no linkage group: nothing was smoothed\n");
+  if (groups == 0) t += fmt("the file holds no linkage group: nothing was smoothed\n");
+  if (has_x(c))
+    t += fmt("chromosome X left out: the %s treats every chromosome as an autosome; its loci are written as they were\n",
+             smooth ? "neighbourhood score" : "error model");
+  return t;
 }
 
-}  // namespace
-
-int cmd_clean(int argc, char **argv) {
-  CLI::App app{"Removes the genotypes that disagree with their neighbourhood, every linkage group on its own",
-               "gentrax clean"};
-  describe_command(app, "gentrax clean cross.loc -t 0.7 -o cleaned.loc --removed removed.tsv");
-  std::string in, out = "-", removed_path, scores_path, threshold_text, method = "smooth", mapfn = "haldane", map;
-  clean_options o;
-  app.add_option("IN.loc", in, "locus genotype file as gxdma writes it (- for standard input)")->required();
-  auto *t_opt = app.add_option("-t,--threshold", threshold_text,
-                               "smooth: remove a point scoring below minus this, a number from 0 to 1");
-  app.add_option("-o,--output", out, "cleaned locus file (default: standard output)");
-  app.add_option("--removed", removed_path, "table of the removed points (TSV)");
-  app.add_option("--scores", scores_path, "table of every point's score (TSV)");
-  add_threads_option(app, o.threads);
-  app.add_option("--method", method, "smooth (neighbourhood score, default) or errorlod (error LOD along the map)")
-      ->check(CLI::IsMember({"smooth", "errorlod"}));
-  app.add_option("--error-prob", o.lod.error_prob, "errorlod: probability of a genotyping error (default 0.01)")
-      ->check(CLI::Range(1e-9, 0.5));
-  app.add_option("--lod", o.lod.lod, "errorlod: remove a point whose error LOD exceeds this (default 3)");
-  app.add_option("--map-function", mapfn, "errorlod: haldane (default) or kosambi")
-      ->check(CLI::IsMember({"haldane", "kosambi"}));
-  app.add_option("--spacing", o.lod.spacing, "errorlod: cM between neighbouring loci for a file without positions")
-      ->check(CLI::NonNegativeNumber);
-  std::string mating = "selfing";
-  app.add_option("--ri-mating", mating, "errorlod: RI lines made by selfing (default) or sib mating")
-      ->check(CLI::IsMember({"selfing", "sib"}));
-  add_map_option(app, map);
-  if (!parse_command_line(app, argc, argv)) return 0;
-  o.lod.ri_sib = mating == "sib";
-
-  o.method = method == "smooth" ? clean_method::smooth : clean_method::errorlod;
-  o.lod.mapfn = mapfn == "kosambi" ? map_function::kosambi : map_function::haldane;
-  o.scores = !scores_path.empty();
+int run_clean(clean_command cmd) {
+  clean_options &o = cmd.clean;
+  const std::string &in = cmd.input, &out = cmd.output;
+  o.lod.ri_sib = cmd.ri_mating == "sib";
+  o.method = cmd.method == "smooth" ? clean_method::smooth : clean_method::errorlod;
+  o.lod.mapfn = cmd.map_function == "kosambi" ? map_function::kosambi : map_function::haldane;
+  o.scores = !cmd.scores.empty();
   if (o.method == clean_method::smooth) {
-    if (t_opt->count() == 0) throw usage_error("the threshold is missing: -t, a number between 0 and 1 (e.g. -t 0.7)");
-    o.threshold = parse_threshold(threshold_text);
-  } else if (t_opt->count() > 0) {
+    if (cmd.threshold.empty()) throw usage_error("the threshold is missing: -t, a number between 0 and 1 (e.g. -t 0.7)");
+    o.threshold = parse_threshold(cmd.threshold);
+  } else if (!cmd.threshold.empty()) {
     throw usage_error("-t belongs to --method smooth; --method errorlod removes the points whose LOD exceeds --lod");
   }
-  int to_stdout = (out == "-") + (removed_path == "-") + (scores_path == "-");
+  int to_stdout = (out == "-") + (cmd.removed == "-") + (cmd.scores == "-");
   if (to_stdout > 1) throw usage_error("only one of -o, --removed and --scores can be standard output");
 
-  progress("reading " + in);
+  const std::string name = input_name(in);
+  progress_scope shown;
+  progress("reading " + name);
   cross c = read_loc(in);
-  const std::string name = in == "-" ? "(standard input)" : in;
   value_coding v;
+  // smooth reads the map only when given (its score needs the order alone); errorlod needs positions
+  std::string map_used = o.method == clean_method::smooth && cmd.map.empty() ? "" : load_positions(c, in, cmd.map);
+  std::string disorder = map_order_problem(c, name, map_used);
+  if (!disorder.empty()) fail(disorder);
   if (o.method == clean_method::smooth) {
     v = coding_of(c, name);
     if (!v.why_not.empty()) fail(v.why_not);
   } else {
-    load_positions(c, in, map);
     unsigned groups = 0;
     for (const group &g : c.groups) {
-      if (!smoothed(g)) continue;
+      if (!smoothed(g) || is_x_group(c, int(&g - c.groups.data()))) continue;
       std::string why = errorlod_unsupported(c, g, o.lod);
       if (!why.empty()) fail(name + ": linkage group " + group_label(g) + ": " + why);
       ++groups;
@@ -137,14 +152,14 @@ int cmd_clean(int argc, char **argv) {
 
   output_file cleaned(out);
   std::unique_ptr<output_file> removed, scores;
-  if (!removed_path.empty()) removed = std::make_unique<output_file>(removed_path);
+  if (!cmd.removed.empty()) removed = std::make_unique<output_file>(cmd.removed);
   if (o.scores) {
-    scores = std::make_unique<output_file>(scores_path);
+    scores = std::make_unique<output_file>(cmd.scores);
     scores->write(score_table_header(c));
   }
   progress("judging the points of " + name);
   clean_result r = judge_cross(c, v, o, [&](const std::string &rows) { scores->write(rows); });
-  progress("writing " + out);
+  progress("writing " + output_name(out));
   apply_removals(c, r.removed);
   write_loc(cleaned, c, o.threads);
   if (removed) write_removal_table(*removed, c, r.removed, o.method == clean_method::errorlod);
@@ -152,8 +167,38 @@ int cmd_clean(int argc, char **argv) {
   if (removed) removed->commit();
   cleaned.commit();
   progress_done();
-  print_summary(to_stdout ? stderr : stdout, c, r, o, name);
+  write_summary(clean_summary(c, r, o, name), cmd.quiet, to_stdout > 0);
   return 0;
+}
+
+int cmd_clean(int argc, char **argv) {
+  CLI::App app{"Removes the genotypes that disagree with their neighbourhood, every linkage group on its own",
+               "gentrax clean"};
+  describe_command(app, "gentrax clean cross.loc -t 0.7 -o cleaned.loc --removed removed.tsv");
+  clean_command cmd;
+  clean_options &o = cmd.clean;
+  app.add_option("IN.loc", cmd.input, "locus genotype file as gxdma writes it (- for standard input)")->required();
+  app.add_option("-t,--threshold", cmd.threshold,
+                 "smooth: remove a point scoring below minus this, a number from 0 to 1");
+  add_output_option(app, cmd.output, "cleaned locus file (default: standard output)");
+  app.add_option("--removed", cmd.removed, "table of the removed points (TSV)");
+  app.add_option("--scores", cmd.scores, "table of every point's score (TSV)");
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, cmd.quiet);
+  app.add_option("--method", cmd.method, "smooth (neighbourhood score, default) or errorlod (error LOD along the map)")
+      ->check(CLI::IsMember({"smooth", "errorlod"}));
+  app.add_option("--error-prob", o.lod.error_prob, "errorlod: probability of a genotyping error (default 0.01)")
+      ->check(CLI::Range(1e-9, 0.5));
+  app.add_option("--lod", o.lod.lod, "errorlod: remove a point whose error LOD exceeds this (default 3)");
+  app.add_option("--map-function", cmd.map_function, "errorlod: haldane (default) or kosambi")
+      ->check(CLI::IsMember({"haldane", "kosambi"}));
+  app.add_option("--spacing", o.lod.spacing, "errorlod: cM between neighbouring loci for a file without positions")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--ri-mating", cmd.ri_mating, "errorlod: RI lines made by selfing (default) or sib mating")
+      ->check(CLI::IsMember({"selfing", "sib"}));
+  add_map_option(app, cmd.map);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_clean(cmd);
 }
 
 }  // namespace gx

@@ -16,6 +16,7 @@
 #include "gentrax/formats/rqtlfile.h"
 #include "gentrax/base/text.h"
 #include "gentrax/formats/vcfio.h"
+#include "gentrax/formats/xchrom.h"
 
 namespace gx {
 
@@ -57,9 +58,24 @@ std::string strip_extension(const std::string &path) {
 }
 
 // A backcross to the B parent, as gxdma decides it: the first "a" or "b" of the file is a "b".
+// The X chromosome is left aside: R/qtl codes it a/h whichever the recurrent parent.
 bool backcross_to_b(const cross &c) {
-  for (std::uint8_t g : c.geno)
-    if (g == g_a || g == g_b) return g == g_b;
+  for (std::size_t l = 0; l < c.nloc(); ++l) {
+    if (is_x_group(c, c.loci[l].group)) continue;
+    for (const std::uint8_t *g = c.row(l), *e = g + c.nind; g != e; ++g)
+      if (*g == g_a || *g == g_b) return *g == g_b;
+  }
+  return false;
+}
+
+// Positions in Mb: the import of a VCF says so in its map line, a map file in its comments.
+bool positions_in_mb(const cross &c, const std::string &map_used) {
+  const std::string mb = "positions in Mb";
+  for (const std::string &t : c.top)
+    if (t.compare(0, 11, "; map file:") == 0 && t.find(mb) != std::string::npos) return true;
+  if (map_used.empty()) return false;
+  for (const std::string &t : read_map(map_used).comments)
+    if (t.find(mb) != std::string::npos) return true;
   return false;
 }
 
@@ -102,11 +118,14 @@ std::string number_text(double v) {
 // ---------------------------------------------------------------- R/qtl
 
 struct rqtl_options {
-  std::string input, out, format = "csv", phenotypes, map, names;
+  std::string input, out, format = "csv", phenotypes, map, names, unmapped = "un";
+  double cm_per_mb = 0;  // 0: positions as they are
+  unsigned threads = 1;  // accepted like every command's -j; the table is written on one
+  bool quiet = false;
 };
 
 // Chromosome and position of every locus: the file's linkage-group headings, else the map's groups.
-void chromosomes(const cross &c, const std::string &map_used, rqtl_out &t) {
+void chromosomes(const cross &c, const std::string &map_used, double scale, rqtl_out &t) {
   bool headings = std::any_of(c.groups.begin(), c.groups.end(), [](const group &g) { return g.heading; });
   std::unordered_map<std::string, std::string> map_group;
   if (!headings && !map_used.empty()) {
@@ -132,10 +151,28 @@ void chromosomes(const cross &c, const std::string &map_used, rqtl_out &t) {
       t.positions.push_back(number_text(unmapped++));  // R/qtl needs a place; the unmapped loci get 0, 1, 2, ...
     } else {
       all = all && !std::isnan(l.position);
-      t.positions.push_back(std::isnan(l.position) ? "" : number_text(l.position));
+      t.positions.push_back(std::isnan(l.position) ? "" : number_text(l.position * scale));
     }
   }
   if (!all) t.positions.clear();
+}
+
+// R/qtl needs the sexes (and for an F2 the cross directions) to read an X chromosome; where the
+// phenotypes hold no such column, it is made from the sex lines.
+void sex_columns(const cross &c, rqtl_out &t) {
+  if (!has_x(c)) return;
+  auto has = [&](const char *name) {
+    return std::any_of(t.pheno_names.begin(), t.pheno_names.end(), [&](const std::string &n) { return lower(n) == name; });
+  };
+  bool add_sex = !has("sex");
+  bool add_pgm = c.type == pop::F2 && !has("pgm") &&
+                 std::any_of(c.sexes.begin(), c.sexes.end(), [](std::uint8_t x) { return x == sex_pgm1; });
+  if (add_sex) t.pheno_names.push_back("sex");
+  if (add_pgm) t.pheno_names.push_back("pgm");
+  for (std::size_t j = 0; j < c.nind; ++j) {
+    if (add_sex) t.pheno[j].push_back(c.sexes[j] & sex_male ? "m" : "f");
+    if (add_pgm) t.pheno[j].push_back(c.sexes[j] & sex_pgm1 ? "1" : "0");
+  }
 }
 
 void phenotypes(const cross &c, const std::string &file, rqtl_out &t, long &unmatched) {
@@ -143,6 +180,7 @@ void phenotypes(const cross &c, const std::string &file, rqtl_out &t, long &unma
   if (file.empty()) {
     t.pheno_names = {"id"};
     for (std::size_t j = 0; j < c.nind; ++j) t.pheno.push_back({c.id(j)});
+    sex_columns(c, t);
     return;
   }
   pheno_file p = read_phenotypes(file);
@@ -160,10 +198,13 @@ void phenotypes(const cross &c, const std::string &file, rqtl_out &t, long &unma
     row[std::size_t(p.id_column)] = c.id(j);
     t.pheno.push_back(row);
   }
+  sex_columns(c, t);
 }
 
 int export_rqtl(const rqtl_options &o) {
-  cross c = read_loc(o.input);
+  progress_scope shown;
+  progress("reading " + input_name(o.input));
+  cross c = read_loc(o.input, o.threads);
   const rqtl_type_rec &type = rqtl_type(c.type);
   std::vector<const char *> codes(type.codes, type.codes + 6);
   if (c.type == pop::BC1 && backcross_to_b(c)) codes = {"-", "H", "A", "-", "-", "-"};  // R/qtl's AA is the recurrent parent's
@@ -174,8 +215,10 @@ int export_rqtl(const rqtl_options &o) {
   std::string map_given = o.map;
   if (map_given.empty() && sorting_map_name(c).empty()) map_given = named_file("", import_map_name(c), o.input);
   std::string map_used = load_positions(c, o.input, map_given);
+  const bool mb = positions_in_mb(c, map_used);
+  if (o.cm_per_mb > 0 && !mb) fail(o.input, 0, "--cm-per-mb: the positions are not in Mb");
   rqtl_out t;
-  chromosomes(c, map_used, t);
+  chromosomes(c, map_used, o.cm_per_mb > 0 ? o.cm_per_mb : 1, t);
   long unmatched;
   std::string pheno = named_file(o.phenotypes, named_phenotypes(c.top), o.input);
   phenotypes(c, pheno, t, unmatched);
@@ -187,8 +230,16 @@ int export_rqtl(const rqtl_options &o) {
       if (r.ref == "." && r.id != r.locus) original.emplace(r.locus, r.id);
       chrom.emplace(r.locus, r.chrom);
     }
-  long dropped = 0;
+  long dropped = 0, unmapped = 0, x_males = 0;
+  std::vector<std::size_t> loci;  // those written
+  std::vector<bool> on_x;
   for (std::size_t l = 0; l < c.nloc(); ++l) {
+    if (t.chroms[l] == "un") {
+      ++unmapped;
+      if (o.unmapped == "omit") continue;
+    }
+    loci.push_back(l);
+    on_x.push_back(is_x_group(c, c.loci[l].group));
     auto ch = chrom.find(c.loci[l].name);
     if (ch != chrom.end() && t.chroms[l] != "un") t.chroms[l] = ch->second;
     auto it = original.find(c.loci[l].name);
@@ -196,25 +247,50 @@ int export_rqtl(const rqtl_options &o) {
     const std::uint8_t *row = c.row(l);
     for (std::size_t j = 0; j < c.nind; ++j) {
       std::uint8_t g = row[j];
-      dropped += g != g_missing1 && (g > g_missing1 || std::string_view(codes[g]) == "-");
+      if (on_x.back())
+        dropped += g != g_missing1 && std::string_view(x_rqtl_code(c.type, c.sexes[j], g)) == "-";
+      else
+        dropped += g != g_missing1 && (g > g_missing1 || std::string_view(codes[g]) == "-");
     }
   }
-  t.genotype = [&](std::size_t l, std::size_t j) -> std::string_view {
-    std::uint8_t g = c.row(l)[j];
+  if (loci.size() < c.nloc()) {  // the unmapped loci left out
+    std::vector<std::string> chroms, positions;
+    for (std::size_t l : loci) {
+      chroms.push_back(t.chroms[l]);
+      if (!t.positions.empty()) positions.push_back(t.positions[l]);
+    }
+    t.chroms.swap(chroms);
+    t.positions.swap(positions);
+  }
+  if (std::find(on_x.begin(), on_x.end(), true) != on_x.end())
+    for (std::uint8_t s : c.sexes) x_males += s & sex_male;
+  t.genotype = [&](std::size_t k, std::size_t j) -> std::string_view {
+    std::uint8_t g = c.row(loci[k])[j];
+    if (on_x[k]) return x_rqtl_code(c.type, c.sexes[j], g);
     return g <= g_missing1 ? codes[g] : "-";
   };
   output_file f(out);
   write_rqtl(f, t, csvr);
   f.commit();
   std::FILE *info = out == "-" ? stderr : stdout;  // the summary never mixes with the data
-  std::fprintf(info, "%s: %zu markers, %zu individuals, %zu phenotype column%s%s\n", out.c_str(), c.nloc(),
+  say(o.quiet, info, "%s: %zu markers, %zu individuals, %zu phenotype column%s%s\n", output_name(out).c_str(), loci.size(),
                c.nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s", t.positions.empty() ? ", no positions" : "");
   if (dropped)
-    std::fprintf(info, "%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
+    say(o.quiet, info, "%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
                 type.cross);
-  if (unmatched) std::fprintf(info, "%ld individuals not in %s: their phenotypes are NA\n", unmatched, pheno.c_str());
-  std::fprintf(info, "read it in R with: read.cross(\"%s\", file = \"%s\", genotypes = %s, crosstype = \"%s\")\n",
-              csvr ? "csvr" : "csv", out.c_str(), type.genotypes, type.cross);
+  if (unmatched) say(o.quiet, info, "%ld individuals not in %s: their phenotypes are NA\n", unmatched, pheno.c_str());
+  if (mb && o.cm_per_mb > 0)
+    say(o.quiet, info, "positions in Mb written as cM at %g cM per Mb\n", o.cm_per_mb);
+  else if (mb && !t.positions.empty())
+    say(o.quiet, info, "positions are in Mb (physical), written as they are where R/qtl expects cM (--cm-per-mb converts)\n");
+  if (unmapped && o.unmapped == "omit")
+    say(o.quiet, info, "%ld unmapped loci left out\n", unmapped);
+  else if (unmapped)
+    say(o.quiet, info, "%ld unmapped loci written on chromosome \"un\" at 0, 1, 2, ... (no map: drop it before est.map, or --unmapped omit)\n",
+        unmapped);
+  const char *genotypes = c.type == pop::BC1 && x_males ? "c(\"A\",\"H\",\"B\")" : type.genotypes;
+  say(o.quiet, info, "read it in R with: read.cross(\"%s\", file = \"%s\", genotypes = %s, crosstype = \"%s\")\n",
+      csvr ? "csvr" : "csv", out.c_str(), genotypes, type.cross);
   return 0;
 }
 
@@ -225,12 +301,18 @@ int run_rqtl(int argc, char **argv) {
   describe_command(app, "gentrax export rqtl cross.loc -o cross.csv");
   rqtl_options o;
   app.add_option("input", o.input, "locus genotype file")->required();
-  app.add_option("-o,--out", o.out, "output file (default: the input with .csv or .csvr; \"-\": standard output)");
+  add_output_option(app, o.out, "output file (default: the input with .csv or .csvr; \"-\": standard output)");
   app.add_option("--format", o.format, "csv (individuals in rows) or csvr (individuals in columns)")
       ->check(CLI::IsMember({"csv", "csvr"}));
   app.add_option("--phenotypes", o.phenotypes, "phenotype file (default: the one the file names, from its import)");
   app.add_option("--names", o.names, "name table (default: the one the file names, from its import)");
   add_map_option(app, o.map);
+  app.add_option("--cm-per-mb", o.cm_per_mb, "positions in Mb (a VCF import) written as cM at this many cM per Mb")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--unmapped", o.unmapped, "loci of no linkage group: on a chromosome \"un\" (un) or left out (omit)")
+      ->check(CLI::IsMember({"un", "omit"}));
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return export_rqtl(o);
 }
@@ -238,7 +320,9 @@ int run_rqtl(int argc, char **argv) {
 // ---------------------------------------------------------------- VCF
 
 struct vcf_options {
-  std::string input, out, names;
+  std::string input, out, names, templ;
+  unsigned threads = 1;  // the template is decompressed on them
+  bool quiet = false;
 };
 
 // "0/1", "./.": the GT of a code, from the allele index of each letter (-1: not known).
@@ -260,14 +344,84 @@ std::string gt_text(const cross &c, std::uint8_t g, const int letter_index[4]) {
   return s;
 }
 
-int export_vcf(const vcf_options &o) {
-  cross c = read_loc(o.input);
+bool bgzipped_name(const std::string &out) {
+  return out.size() > 3 && (out.compare(out.size() - 3, 3, ".gz") == 0 ||
+                            (out.size() > 4 && out.compare(out.size() - 4, 4, ".bgz") == 0));
+}
+
+std::string name_table_of(const vcf_options &o, const cross &c) {
   std::string names_file = named_file(o.names, named_names(c.top), o.input);
   if (names_file.empty()) {
     std::string named = named_names(c.top);
     fail(o.input, 0, named.empty() ? "names no name table: the loci must come from gentrax import vcf (or give --names)"
                                    : "names the name table " + named + ", which is not beside it (give it with --names)");
   }
+  return names_file;
+}
+
+// The user's own VCF written back: every call that the locus file no longer holds (a removed
+// point, or every call of a locus no longer there) missing with its other fields; every other
+// call, field and header line, and the sites the import skipped, as they were. The samples
+// that are no individuals of the file (the parents, individuals a filter took out) stay as
+// they were.
+int export_vcf_template(const vcf_options &o, const cross &c, const std::string &names_file) {
+  if (c.ids.empty()) fail(o.input, 0, "holds no individual IDs, so its individuals cannot be found in " + o.templ);
+  // the imported sites: their locus in the file, or none when it was removed since
+  std::unordered_map<std::string, std::size_t> locus_of;
+  for (std::size_t l = 0; l < c.nloc(); ++l) locus_of.emplace(c.loci[l].name, l);
+  constexpr std::size_t gone = std::size_t(-1);
+  std::unordered_multimap<std::string, std::size_t> site_locus;
+  for (const name_row &r : read_names(names_file)) {
+    if (r.ref == ".") fail(names_file, 0, "locus \"" + r.locus + "\" came without alleles (from an R/qtl file)");
+    auto it = locus_of.find(r.locus);
+    site_locus.emplace(r.chrom + "\t" + r.pos + "\t" + r.id + "\t" + r.ref + "\t" + r.alt,
+                       it == locus_of.end() ? gone : it->second);
+  }
+  std::unordered_map<std::string, std::size_t> individual;
+  for (std::size_t j = 0; j < c.nind; ++j) individual.emplace(c.ids[j], j);
+  std::vector<std::size_t> ind_of;  // per sample of the template: its individual, or gone
+  long matched = 0, gone_sites = 0;
+  const std::uint8_t miss = c.missing();
+  auto pick = [&](const vcf_site &s, const std::vector<std::string> &samples, std::vector<char> &mask) {
+    if (ind_of.empty() && !samples.empty()) {
+      for (const std::string &name : samples) {
+        auto it = individual.find(name);
+        ind_of.push_back(it == individual.end() ? gone : it->second);
+        matched += it != individual.end();
+      }
+    }
+    auto it = site_locus.find(s.chrom + "\t" + s.pos + "\t" + s.id + "\t" + s.ref + "\t" + s.alt);
+    if (it == site_locus.end()) return;  // a site the import skipped
+    const std::size_t l = it->second;
+    site_locus.erase(it);  // a second record of the same site takes the next locus
+    if (l == gone) ++gone_sites;
+    const std::uint8_t *row = l == gone ? nullptr : c.row(l);
+    for (std::size_t j = 0; j < samples.size(); ++j) {
+      if (ind_of[j] == gone) continue;
+      const std::uint8_t g = row ? row[ind_of[j]] : miss;
+      mask[j] = g == miss || g == g_error;
+    }
+  };
+  const std::string out = o.out.empty() ? strip_extension(o.input) + ".vcf.gz" : o.out;
+  output_file f(out);
+  progress("writing " + input_name(out));
+  vcf_copy_counts n = copy_vcf_masked(o.templ, o.threads, f, bgzipped_name(out), pick);
+  if (matched == 0 && c.nind > 0) fail(o.templ, 0, "holds none of the individuals of " + o.input);
+  f.commit();
+  std::FILE *info = out == "-" ? stderr : stdout;
+  say(o.quiet, info, "%s: %ld sites of %s, %ld calls set missing at %ld sites (loci no longer in the file: %ld)\n",
+               out.c_str(), n.sites, o.templ.c_str(), n.masked_calls, n.masked_sites, gone_sites);
+  if (!site_locus.empty())
+    say(o.quiet, info, "%zu loci of the name table not found in %s\n", site_locus.size(), o.templ.c_str());
+  return 0;
+}
+
+int export_vcf(const vcf_options &o) {
+  progress_scope shown;
+  progress("reading " + input_name(o.input));
+  cross c = read_loc(o.input, o.threads);
+  std::string names_file = name_table_of(o, c);
+  if (!o.templ.empty()) return export_vcf_template(o, c, names_file);
   std::vector<name_row> rows = read_names(names_file);
   std::unordered_map<std::string, std::size_t> locus_of;
   for (std::size_t l = 0; l < c.nloc(); ++l) locus_of.emplace(c.loci[l].name, l);
@@ -285,9 +439,9 @@ int export_vcf(const vcf_options &o) {
   for (std::size_t l = 0; l < c.nloc(); ++l)
     if (!found[l]) fail(o.input, c.loci[l].line, "locus \"" + c.loci[l].name + "\" is not in the name table " + names_file);
   const std::string out = o.out.empty() ? strip_extension(o.input) + ".vcf.gz" : o.out;
-  const bool gz = out.size() > 3 && (out.compare(out.size() - 3, 3, ".gz") == 0 ||
-                                     (out.size() > 4 && out.compare(out.size() - 4, 4, ".bgz") == 0));
+  const bool gz = bgzipped_name(out);
   output_file f(out);
+  progress("writing " + output_name(out));
   bgzf_text z(f);
   auto put = [&](const std::string &s) { gz ? z.write(s) : f.write(s); };
   std::string h = "##fileformat=VCFv4.2\n##source=gentrax export vcf " + o.input + "\n";
@@ -319,7 +473,7 @@ int export_vcf(const vcf_options &o) {
   }
   if (gz) z.finish();
   f.commit();
-  std::fprintf(out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", out.c_str(), written.size(), c.nind);
+  say(o.quiet, out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", output_name(out).c_str(), written.size(), c.nind);
   return 0;
 }
 
@@ -330,8 +484,13 @@ int run_vcf(int argc, char **argv) {
   describe_command(app, "gentrax export vcf cross.loc -o cleaned.vcf.gz");
   vcf_options o;
   app.add_option("input", o.input, "locus genotype file")->required();
-  app.add_option("-o,--out", o.out, "output: .vcf.gz or .vcf.bgz is bgzipped, else plain (default: the input with .vcf.gz)");
+  add_output_option(app, o.out, "output: .vcf.gz or .vcf.bgz is bgzipped, else plain (default: the input with .vcf.gz)");
   app.add_option("--names", o.names, "name table (default: the one the file names, from its import)");
+  app.add_option("--template", o.templ,
+                 "the VCF that was imported: written back whole, with the calls the file no longer holds "
+                 "missing (their GQ, PL and other fields too)");
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;
   return export_vcf(o);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gentrax/cmd_filter.h"
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/base/error.h"
@@ -15,59 +16,37 @@
 
 namespace gx {
 
-int cmd_filter(int argc, char **argv) {
-  CLI::App app{"Drop the individuals and loci that stats finds wanting and write the rest in the same layout",
-               "gentrax filter"};
-  describe_command(app, "gentrax filter cross.loc --max-missing-locus 0.2 --min-distortion-p 1e-4 -o kept.loc");
-  std::string in, out;
-  double max_missing_locus = NAN, max_missing_individual = NAN, min_p = NAN;
-  bool drop_dups = false;
-  app.add_option("input", in, "locus genotype file (\"-\": standard input)")->required();
-  app.add_option("-o,--output", out, "the locus genotype file written (\"-\": standard output)")->required();
-  app.add_option("--max-missing-individual", max_missing_individual,
-                 "drop individuals missing at more than this share of the loci (checked first)")
-      ->check(CLI::Range(0.0, 1.0));
-  app.add_option("--max-missing-locus", max_missing_locus,
-                 "drop loci missing at more than this share of the individuals kept")
-      ->check(CLI::Range(0.0, 1.0));
-  app.add_option("--min-distortion-p", min_p,
-                 "drop loci whose segregation-distortion test gives a p-value below this")
-      ->check(CLI::Range(0.0, 1.0));
-  app.add_flag("--drop-duplicate-loci", drop_dups,
-               "of loci with identical genotypes keep only the first in the file");
-  if (!parse_command_line(app, argc, argv)) return 0;
-
-  cross c = read_loc(in);
+std::string filter_cross(cross &c, const filter_options &o) {
   std::string list;
   const std::size_t nloc0 = c.nloc(), nind0 = c.nind;
   std::vector<bool> keep_ind(c.nind, true), keep_loc(c.nloc(), true);
-  if (!std::isnan(max_missing_individual)) {
-    std::vector<individual_stats> is = count_individuals(c, 1);
+  if (!std::isnan(o.max_missing_individual)) {
+    std::vector<individual_stats> is = count_individuals(c, o.threads);
     for (std::size_t j = 0; j < c.nind; ++j)
-      if (is[j].missing_share() > max_missing_individual) {
+      if (is[j].missing_share() > o.max_missing_individual) {
         keep_ind[j] = false;
         list += fmt("dropped individual %zu (%s): missing at %.1f %% of the loci, more than %g %%\n", j + 1, c.id(j).c_str(),
-                    100 * is[j].missing_share(), 100 * max_missing_individual);
+                    100 * is[j].missing_share(), 100 * o.max_missing_individual);
       }
     keep(c, {}, keep_ind);
   }
   auto where = [&](std::size_t l) {
     return fmt("locus %s (record %zu, group %s)", c.loci[l].name.c_str(), l + 1, group_label(c, c.loci[l].group).c_str());
   };
-  if (!std::isnan(max_missing_locus) || !std::isnan(min_p)) {
+  if (!std::isnan(o.max_missing_locus) || !std::isnan(o.min_p)) {
     for (std::size_t l = 0; l < c.nloc(); ++l) {
       locus_stats s = count_locus(c, l);
-      if (!std::isnan(max_missing_locus) && s.missing_share(c.nind) > max_missing_locus) {
+      if (!std::isnan(o.max_missing_locus) && s.missing_share(c.nind) > o.max_missing_locus) {
         keep_loc[l] = false;
         list += "dropped " + where(l) + fmt(": missing at %.1f %% of the individuals, more than %g %%\n",
-                               100 * s.missing_share(c.nind), 100 * max_missing_locus);
-      } else if (!std::isnan(min_p) && !std::isnan(s.p) && s.p < min_p) {
+                               100 * s.missing_share(c.nind), 100 * o.max_missing_locus);
+      } else if (!std::isnan(o.min_p) && !std::isnan(s.p) && s.p < o.min_p) {
         keep_loc[l] = false;
-        list += "dropped " + where(l) + fmt(": segregation distortion, %s p = %.3g, below %g\n", s.ratio.c_str(), s.p, min_p);
+        list += "dropped " + where(l) + fmt(": segregation distortion, %s p = %.3g, below %g\n", s.ratio.c_str(), s.p, o.min_p);
       }
     }
   }
-  if (drop_dups) {
+  if (o.drop_duplicate_loci) {
     for (const auto &set : identical_loci(c)) {
       std::size_t first = set.size();
       for (std::size_t l : set) {
@@ -82,12 +61,46 @@ int cmd_filter(int argc, char **argv) {
     }
   }
   keep(c, keep_loc, {});
-  output_file o(out);
-  write_loc(o, c);
-  o.commit();
   list += fmt("kept %zu of %zu loci and %zu of %zu individuals\n", c.nloc(), nloc0, c.nind, nind0);
-  std::fputs(list.c_str(), out == "-" ? stderr : stdout);
+  return list;
+}
+
+int run_filter(const filter_options &o) {
+  progress_scope shown;
+  progress("reading " + input_name(o.input));
+  cross c = read_loc(o.input, o.threads);
+  progress("filtering");
+  std::string list = filter_cross(c, o);
+  progress("writing " + output_name(o.output));
+  output_file f(o.output);
+  write_loc(f, c, o.threads);
+  f.commit();
+  write_summary(list, o.quiet, o.output == "-");
   return 0;
+}
+
+int cmd_filter(int argc, char **argv) {
+  CLI::App app{"Drop the individuals and loci that stats finds wanting and write the rest in the same layout",
+               "gentrax filter"};
+  describe_command(app, "gentrax filter cross.loc --max-missing-locus 0.2 --min-distortion-p 1e-4 -o kept.loc");
+  filter_options o;
+  app.add_option("input", o.input, "locus genotype file (\"-\": standard input)")->required();
+  add_output_option(app, o.output, "the locus genotype file written (\"-\": standard output)")->required();
+  app.add_option("--max-missing-individual", o.max_missing_individual,
+                 "drop individuals missing at more than this share of the loci (checked first)")
+      ->check(CLI::Range(0.0, 1.0));
+  app.add_option("--max-missing-locus", o.max_missing_locus,
+                 "drop loci missing at more than this share of the individuals kept")
+      ->check(CLI::Range(0.0, 1.0));
+  app.add_option("--min-distortion-p", o.min_p,
+                 "drop loci whose segregation-distortion test gives a p-value below this")
+      ->check(CLI::Range(0.0, 1.0));
+  app.add_flag("--drop-duplicate-loci", o.drop_duplicate_loci,
+               "of loci with identical genotypes keep only the first in the file");
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_filter(o);
 }
 
 }  // namespace gx

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "gentrax/cmd_split.h"
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/base/error.h"
@@ -23,6 +24,7 @@
 #include "gentrax/formats/locfile.h"
 #include "gentrax/methods/smoothing.h"
 #include "gentrax/methods/smoothloc.h"
+#include "gentrax/methods/stats_tables.h"
 
 namespace gx {
 
@@ -87,16 +89,13 @@ void allow_open_files(std::size_t parts) {
 
 }  // namespace
 
-int cmd_split(int argc, char **argv) {
-  CLI::App app{"Writes every linkage group to a file of its own in the form that smooth reads", "gentrax split"};
-  describe_command(app, "gentrax split cross.loc -d groups");
-  std::string in, dir = ".";
-  app.add_option("IN.loc", in, "locus genotype file as gxdma writes it (- for standard input)")->required();
-  app.add_option("-d,--dir", dir, "folder of the files (default: the current one; made when missing)");
-  if (!parse_command_line(app, argc, argv)) return 0;
-
-  cross c = read_loc(in);
-  const std::string name = in == "-" ? "(standard input)" : in;
+int run_split(const split_options &o) {
+  const std::string &in = o.input, &dir = o.dir;
+  auto say = [&](const std::string &line) { write_summary(line, o.quiet, false); };  // as each file is done
+  progress_scope shown;
+  progress("reading " + input_name(in));
+  cross c = read_loc(in, o.threads);
+  const std::string name = input_name(in);
   value_coding v = coding_of(c, name);
   if (!v.why_not.empty()) fail(v.why_not + "; smooth cannot judge this file either");
   std::size_t groups = 0, unmapped = 0;
@@ -126,6 +125,7 @@ int cmd_split(int argc, char **argv) {
     std::size_t at = 0;
     for (const group &g : c.groups) {
       if (!smoothed(g)) continue;
+      progress("writing " + bases[at] + ".LOC");
       output_file part(bases[at++] + ".LOC");
       write_smooth_input(part, c, g, v, name);
       part.commit();
@@ -137,14 +137,26 @@ int cmd_split(int argc, char **argv) {
     if (!smoothed(g)) continue;
     const std::string &base = bases[at++];
     bool made = make_log(base + ".SML");
-    std::printf("%s.LOC: linkage group %s, %zu loci, %zu individuals; %s.SML %s\n", base.c_str(),
-                group_label(g).c_str(), g.count, c.nind, base.c_str(), made ? "made empty" : "kept as it was");
+    say(fmt("%s.LOC: linkage group %s, %zu loci, %zu individuals; %s.SML %s\n", base.c_str(), group_label(g).c_str(),
+            g.count, c.nind, base.c_str(), made ? "made empty" : "kept as it was"));
   }
   if (unmapped > 0)
-    std::printf("%zu unmapped %s not written: smooth judges the loci of a linkage group\n", unmapped,
-                unmapped == 1 ? "locus is" : "loci are");
-  std::printf("run smooth on each in %s: smooth %s_<group> THRESHOLD\n", dir.c_str(), stem_of(in).c_str());
+    say(fmt("%zu unmapped %s not written: smooth judges the loci of a linkage group\n", unmapped,
+            unmapped == 1 ? "locus is" : "loci are"));
+  say(fmt("run smooth on each in %s: smooth %s_<group> THRESHOLD\n", dir.c_str(), stem_of(in).c_str()));
   return 0;
+}
+
+int cmd_split(int argc, char **argv) {
+  CLI::App app{"Writes every linkage group to a file of its own in the form that smooth reads", "gentrax split"};
+  describe_command(app, "gentrax split cross.loc -o groups");
+  split_options o;
+  app.add_option("IN.loc", o.input, "locus genotype file as gxdma writes it (- for standard input)")->required();
+  app.add_option("-o,--output,--out,-d,--dir", o.dir, "folder of the files (default: the current one; made when missing)");
+  add_threads_option(app, o.threads);
+  add_quiet_option(app, o.quiet);
+  if (!parse_command_line(app, argc, argv)) return 0;
+  return run_split(o);
 }
 
 }  // namespace gx

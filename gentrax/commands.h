@@ -18,6 +18,7 @@ int cmd_export(int argc, char **argv);
 int cmd_stats(int argc, char **argv);
 int cmd_filter(int argc, char **argv);
 int cmd_plot(int argc, char **argv);
+int cmd_report(int argc, char **argv);
 
 inline constexpr command commands[] = {
     {"Checking and cleaning", nullptr, nullptr},
@@ -31,6 +32,7 @@ inline constexpr command commands[] = {
     {"stats", cmd_stats, "counts, segregation distortion, missing shares and crossovers"},
     {"filter", cmd_filter, "drop the loci and individuals that stats finds wanting"},
     {"plot", cmd_plot, "pictures of the genotypes, the quality and the scores (PNG, SVG, PDF)"},
+    {"report", cmd_report, "one HTML page of the summary, tables, pictures and error model of a file"},
 };
 
 }  // namespace gx

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +85,15 @@ int main(int argc, char **argv) {
     running = c.name;
     std::set_terminate(end_at_fault);
     try {
-      return c.run(argc - 1, argv + 1);
+      int status = c.run(argc - 1, argv + 1);
+      // a report that could not be written (a full disk, a closed pipe) is a failed run
+      errno = 0;
+      if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "gentrax %s: cannot write the report to standard output%s%s\n", c.name,
+                     errno ? ": " : "", errno ? std::strerror(errno) : "");
+        return 1;
+      }
+      return status;
     } catch (const gx::usage_error &e) {
       std::fprintf(stderr, "gentrax %s: %s\nRun 'gentrax %s --help' for the options.\n", c.name, e.what(), c.name);
       return 2;

@@ -7,59 +7,11 @@
 #include "gxdma/dma_misc.h"
 #include "gxdma/dma_pard.h"
 #include "gxdma/dma_rdtr.h"
+#include "gxdma/dma_runs.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
 
 namespace gx {
-
-const unsigned char *take_genotype_run(const int8_t *table, const unsigned char *p, const unsigned char *end,
-                                       int8_t *codes, std::size_t &done, std::size_t max) {
-  // eight genotypes at a time while eight in a row are codes (a -1 among them sets the sign)
-  while (end - p >= 8 && max - done >= 8) {
-    int8_t c[8];
-    for (int e = 0; e < 8; ++e) c[e] = table[p[e]];
-    if ((c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) < 0) break;
-    std::memcpy(codes + done, c, 8);
-    done += 8;
-    p += 8;
-  }
-  for (; done < max && p < end; ++p) {
-    int code = table[*p];
-    if (code >= 0)
-      codes[done++] = int8_t(code);
-    else if (!is_white(*p))  // white space may stand between any two genotypes
-      break;
-  }
-  return p;
-}
-
-int read_genotype_run(const int8_t *table, int8_t *codes, int max) {
-  std::size_t done = 0;
-  while (done < std::size_t(max)) {
-    if (inbuf.pos >= inbuf.len || inbuf.owner != in) {
-      int c = refill_in();
-      if (c == EOF) break;
-      --inbuf.pos;  // the byte stays in the buffer
-    }
-    // local copies: the stores below could otherwise alias the buffer's position
-    const unsigned char *start = inbuf.data + inbuf.pos, *end = inbuf.data + inbuf.len;
-    const unsigned char *p = take_genotype_run(table, start, end, codes, done, std::size_t(max));
-    inbuf.pos = std::size_t(p - inbuf.data);
-    if (p < end || done == std::size_t(max)) break;
-  }
-  return int(done);
-}
-
-const int8_t *one_byte_codes(bool annotations_open) {
-  static int8_t translated[2][256];
-  if (!translate) return genotype1_codes.code;
-  if (in_fmt_len != 1) return nullptr;
-  int8_t *t = translated[annotations_open];
-  for (int b = 0; b < 256; ++b) t[b] = int8_t(translated_code(std::string(1, char(b))));
-  t[';'] = -1;  // a comment
-  if (annotations_open) t['<'] = t['{'] = t['('] = -1;
-  return t;
-}
 
 void at_locus(int l, int stop_flag) {
   if (l < 0 || l >= nloc) {
@@ -205,7 +157,7 @@ void read_genotype(int c, record_state &r) {
   ++r.ngeno;
 }
 
-const int8_t *record_fast = nullptr;  // one_byte_codes for this file, or null
+run_codes record_fast;  // the codes of genotypes of one width in this file, or none
 
 void read_record(int l) {
   record_state r;
@@ -218,9 +170,9 @@ void read_record(int l) {
   check_name_length(buf);
   store_name(l, buf);
   r.context = "at locus  " + std::to_string(l + 1) + "  (" + buf + ")";
-  // Genotypes of one character go straight into the store; any other character takes the
-  // general way below.
-  const int8_t *fast = record_fast;
+  // Genotypes of one width go straight into the store; any other character takes the general
+  // way below.
+  const run_codes &fast = record_fast;
   while (r.ngeno < nind) {
     if (fast) {
       int run;
@@ -231,7 +183,7 @@ void read_record(int l) {
     }
     int c = getc_in();
     while (c != EOF && is_white(c)) c = getc_in();
-    if (fast && c != EOF && fast[c & 255] >= 0) {  // the next run of genotypes
+    if (fast.width == 1 && c != EOF && fast.table[c & 255] >= 0) {  // the next run of genotypes
       ungetc_in(c);
       continue;
     }
@@ -266,7 +218,7 @@ void trailing_data() {
 
 void adjusted_read_loci() {
   open_body("adjusted_read_loci");
-  record_fast = translate || poptype != pop_cp ? one_byte_codes(true) : nullptr;
+  record_fast = fixed_width_codes(true, false);
   read_record(0);
   int l = record_fast ? read_records_in_pieces(1, record_fast) : 1;
   for (; l < nloc; ++l) read_record(l);

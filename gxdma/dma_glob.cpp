@@ -5,10 +5,7 @@
 
 namespace gx {
 
-std::string data_file, trans_file, map_file, out_file;
-std::FILE *in = nullptr;
-std::FILE *out = nullptr;
-std::string buf;
+std::string data_file, trans_file, map_file;
 
 std::string popname;
 int poptype = 0, generation = 0, nind = 0, nloc = 0, nskip = 0, transpose = 0, translate = 0;

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "mg/mg.h"        // the streams `in` and `out`, the scratch text `buf`, the output's name
+#include "mg/mgrdmap.h"   // the markers of the map lists
+
 namespace gx {
 
-// Fixed sizes of the file formats.
-inline constexpr std::size_t buf_size = 1000;     // scratch text, 999 characters and a NUL
-inline constexpr std::size_t locname_max = 20;    // locus and linkage group names
+// Fixed sizes of the file formats (buf_size and locname_max with the text routines).
 inline constexpr std::size_t popname_max = 20;
 inline constexpr std::size_t title_max = 99;      // column titles of the transposed layout
 
@@ -22,20 +23,10 @@ inline constexpr int sort_map = 1;
 inline constexpr int sort_alpha = 2;
 inline constexpr int sort_map_alpha = 3;
 
-// Markers of the map lists.
-inline constexpr int chain_start = -1;
-inline constexpr int chain_end = -2;
-inline constexpr int not_in_map = -3;
-inline constexpr int no_locus = -4;
-
-// Files and streams.
+// Files (out_file, `in`, `out` and `buf` with the text and file routines).
 extern std::string data_file;   // locus genotype file to read
 extern std::string trans_file;  // translation file
 extern std::string map_file;    // map file for ordering
-extern std::string out_file;    // output locus genotype file
-extern std::FILE *in;           // the one input stream; null when no input file is open
-extern std::FILE *out;          // the output file while it is written
-extern std::string buf;         // scratch text; after the header check the first data word
 
 // Header values.
 extern std::string popname;  // name instruction, as written
@@ -150,7 +141,6 @@ inline constexpr char readingseg[] = "reading segregation types";
 inline constexpr char readingclas[] = "reading classification types";
 inline constexpr char readingphas[] = "reading phase types";
 inline constexpr char longtitle[] = "column title too long (>99)  %s\n";
-inline constexpr char longlocname[] = "locus name too long (>%d)  %s\n";
 inline constexpr char doublepresence[] = "double presence of locus  %s  (numbers %d and %d)\n";
 
 }  // namespace gx

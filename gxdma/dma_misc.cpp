@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -18,6 +19,7 @@
 #include "gxdma/dma_glob.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
+#include "mg/mgrdmap.h"
 
 namespace gx {
 
@@ -655,6 +657,67 @@ void check_genotypes() {
     for (int c : counts) n += c;
   }
   report(n, "; erroneous or illegal genotype", true, "; indicated with:  %s\n\n", mark());
+}
+
+// ---------------------------------------------------------------- map and alphabetical orders
+
+namespace {
+
+constexpr char short_of_sort_memory[] = "short of memory for sorting\n";
+
+// Makes locndx n entries long; false, with the message, when memory runs out.
+bool make_locndx(int n) {
+  try {
+    locndx.assign(std::size_t(n), 0);
+    return true;
+  } catch (const std::bad_alloc &) {
+    locndx.clear();
+    msg(short_of_sort_memory);
+    return false;
+  }
+}
+
+}  // namespace
+
+// Only the mode gxdma uses exists (see read_map_file).
+void read_map(int) {
+  map_order o;
+  read_map_file(map_file, {nloc, locname, find_locus}, o);
+  nchrom = o.nchrom;
+  chromname = std::move(o.chromname);
+  chromndx = std::move(o.chromndx);
+  nextloc = std::move(o.nextloc);
+  prevloc = std::move(o.prevloc);
+  mappos = std::move(o.mappos);
+  unmappedndx = o.unmappedndx;
+}
+
+int alphabetize(const void *a, const void *b) {
+  return stricmp(locname[std::size_t(*static_cast<const int *>(a))].c_str(),
+                 locname[std::size_t(*static_cast<const int *>(b))].c_str());
+}
+
+void alphabetize_loci() {
+  if (!make_locndx(nloc)) {
+    sort = sort_none;
+    return;
+  }
+  for (int l = 0; l < nloc; ++l) locndx[std::size_t(l)] = l;
+  sort_by_name(locndx, locname);
+  sort = sort_alpha;
+}
+
+void alphabetize_unmapped_loci() {
+  unmapped_nloc = 0;
+  for (int h = unmappedndx; h >= 0; h = nextloc[std::size_t(h)]) ++unmapped_nloc;
+  if (!make_locndx(unmapped_nloc)) {
+    sort = sort_map;
+    return;
+  }
+  int j = 0;
+  for (int h = unmappedndx; h >= 0; h = nextloc[std::size_t(h)]) locndx[std::size_t(j++)] = h;
+  sort_by_name(locndx, locname);
+  sort = sort_map_alpha;
 }
 
 }  // namespace gx

@@ -24,6 +24,18 @@ std::uint64_t name_hash(const char *s, std::size_t n);  // of the name, case fol
 int find_locus(const char *name);  // the first data locus of that name (case ignored), else -1
 extern std::size_t name_compares;  // names compared by double_name and find_locus so far
 
+// map order and alphabetical orders, on the tables of the data
+// Reads map_file (known to exist) and links the data's loci per linkage group in map order
+// (nchrom, chromname, chromndx, nextloc, prevloc, mappos, unmappedndx); every fault ends the run.
+void read_map(int mode);
+// stricmp of the names of two loci, given as pointers to their numbers.
+int alphabetize(const void *a, const void *b);
+// locndx: all loci by name, sort = sort_alpha; short of memory: sort = sort_none.
+void alphabetize_loci();
+// locndx: the unmapped loci by name, unmapped_nloc of them, sort = sort_map_alpha;
+// short of memory: sort = sort_map.
+void alphabetize_unmapped_loci();
+
 // validation report, written to `out`
 void check_segtypes();
 void check_phasetypes();

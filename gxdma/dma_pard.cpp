@@ -2,11 +2,11 @@
 // the rows of individuals of a transposed file.
 //
 // Most records are plain: a name (or the title columns of an individual), then genotypes of one
-// character each, with white space and comments between them. The file is cut into pieces at the
-// starts of lines that begin with neither a blank nor a comment; each piece is read on a thread of
-// its own from its first line on, as if a record began there, and the pieces are taken into the
-// tables in file order. A piece whose first name is not where the name after the records before it
-// begins (a record cut in its middle) is read again from the right place, on this thread.
+// width, with white space and comments between them. The file is cut into pieces at the starts of
+// lines that begin with neither a blank nor a comment; each piece is read on a thread of its own
+// from its first line on, as if a record began there, and the pieces are taken into the tables in
+// file order. A piece whose first name is not where the name after the records before it begins
+// (a record cut in its middle) is read again from the right place, on this thread.
 //
 // The pieces stop at the first record that is not plain (an annotation, a genotype that is no code,
 // a name of 21 characters or with a NUL in it, a title or a comment among the titles of 100, the
@@ -14,6 +14,20 @@
 // there, so every message, and the point where the run ends, is the one it gives. The file is read
 // with pread, never mapped, so a file cut short while it is read is an early end of the file, as
 // for the stream.
+//
+// Design. Three parts, each a function below:
+// - the plan (plan_pieces): where the body starts, how large a piece is, how many threads;
+// - the workers (work): each takes the next piece number, finds the piece's bounds and reads its
+//   records into a slot of a ring of workers + 2 slots; between pieces a worker copies the
+//   genotypes of a piece already taken into the store, so that the store's pages are first
+//   touched on all threads, not on one;
+// - the consumer (take_piece, on the calling thread): in piece order it gives the records their
+//   locus numbers and names (the double-name check needs the order), reads again what a worker
+//   could not place, and hands the slot back for its copy. A slot is free for the piece `ring`
+//   places on only once its genotypes are in the store, which bounds the memory in flight.
+// Every worker is joined before read_in_pieces returns, on every path; a worker that runs out of
+// memory stops the reading of further pieces, and the reader of one record at a time goes on
+// from the last piece taken.
 #include "gxdma/dma_pard.h"
 
 #include <algorithm>
@@ -30,7 +44,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "gxdma/dma_adrd.h"
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
 #include "mg/mg.h"
@@ -132,9 +145,9 @@ void reserve(buffer<T> &v, std::size_t n) {
   if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);  // a hint only
 }
 
-// Reads the records of piece p, at most `most` bytes of the file; `table` gives the codes of the
+// Reads the records of piece p, at most `most` bytes of the file; `codes` gives the codes of the
 // genotypes.
-void read_piece(piece &p, const int8_t *table, std::size_t most) {
+void read_piece(piece &p, const run_codes &codes, std::size_t most) {
   const std::size_t people = per_record;
   buffer<unsigned char> &b = p.bytes;
   b.clear();
@@ -226,8 +239,9 @@ void read_piece(piece &p, const int8_t *table, std::size_t most) {
         plain = false;
         break;
       }
-      q = std::size_t(take_genotype_run(table, b.data() + q, b.data() + b.size(), out, got, people) - b.data());
+      q = std::size_t(take_genotype_run(codes, b.data() + q, b.data() + b.size(), out, got, people) - b.data());
       if (got == people || q == b.size()) continue;
+      if (q + 1 == b.size() && codes.width == 2 && more()) continue;  // a pair cut by the end of the bytes
       if (b[q] != ';') {  // an annotation, or a genotype that is no code
         plain = false;
         break;
@@ -278,208 +292,283 @@ void copy_genotypes(const piece &p, int first, std::size_t records) {
   }
 }
 
-// Records first, first + 1, ... of the form set above; the number of the first not read.
-int read_in_pieces(int first, const int8_t *table) {
-  const int total = named ? nloc : nind;
+// ---------------------------------------------------------------- the plan
+
+struct plan {
+  uint64_t base = 0;        // where the body to read begins in the file
+  uint64_t size = 0;        // bytes of a piece
+  std::size_t pieces = 0;
+  std::size_t ring = 0;     // slots: pieces in memory at once
+  int workers = 0;
+};
+
+// The plan for the body from `in`'s place on; false when it is not read in pieces (one thread, no
+// regular file, a small body).
+bool plan_pieces(plan &pl) {
   int workers = std::min(thread_count(), 16);
-  if (workers < 2 || first >= total || !in) return first;
+  if (workers < 2 || !in) return false;
   struct stat st;
   body_fd = fileno(in);
-  if (fstat(body_fd, &st) != 0 || !S_ISREG(st.st_mode)) return first;
+  if (fstat(body_fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const off_t at = ftello(in);
-  if (at < 0 || inbuf.owner != in || std::size_t(at) < inbuf.len - inbuf.pos) return first;
-  const uint64_t base = uint64_t(at) - (inbuf.len - inbuf.pos);
+  if (at < 0 || inbuf.owner != in || std::size_t(at) < inbuf.len - inbuf.pos) return false;
+  pl.base = uint64_t(at) - (inbuf.len - inbuf.pos);
   body_size = uint64_t(st.st_size);
-  if (body_size <= base) return first;
-  const uint64_t body = body_size - base;
+  if (body_size <= pl.base) return false;
+  const uint64_t body = body_size - pl.base;
   // a thread for every 2 MiB at most, as the start of threads and their waking cost time too
-  workers = int(std::min<uint64_t>(uint64_t(workers), body >> 21));
-  if (workers < 2) return first;
+  pl.workers = int(std::min<uint64_t>(uint64_t(workers), body >> 21));
+  if (pl.workers < 2) return false;
   // The pieces in memory at once, their bytes and codes, take no more than 4 MiB or a 64th of the
   // genotypes the file can hold, in pieces of 32 KiB to 1 MiB.
-  const std::size_t ring = std::size_t(workers) + 2;
+  pl.ring = std::size_t(pl.workers) + 2;
   const uint64_t most = std::max<uint64_t>(uint64_t(4) << 20, std::min(uint64_t(nloc) * uint64_t(nind), body) / 64);
-  const uint64_t size = std::clamp<uint64_t>(most / (2 * ring), uint64_t(1) << 15, uint64_t(1) << 20);
-  const std::size_t pieces = std::size_t((body + size - 1) / size);
+  pl.size = std::clamp<uint64_t>(most / (2 * pl.ring), uint64_t(1) << 15, uint64_t(1) << 20);
+  pl.pieces = std::size_t((body + pl.size - 1) / pl.size);
+  return true;
+}
 
-  // every record holds a name, a blank and nind genotypes, a byte each at least
-  if (named) expect_loci(std::min<uint64_t>(uint64_t(nloc), body / (uint64_t(nind) + 2) + uint64_t(first) + 1));
+// ---------------------------------------------------------------- the workers
 
-  // A slot holds a piece from its reading until its genotypes are in the store. This thread takes
-  // the names in file order and gives the copying of the genotypes back to the workers, which copy
-  // before they read further pieces.
-  struct slot {
-    piece data;
-    std::size_t held = SIZE_MAX;  // the piece the slot holds, read
-    int8_t *to = nullptr;         // where its genotypes go
-    std::size_t records = 0;      // how many of its records were taken
-  };
-  std::vector<slot> slots(ring);
+// A slot holds a piece from its reading until its genotypes are in the store.
+struct slot {
+  piece data;
+  std::size_t held = SIZE_MAX;  // the piece the slot holds, read
+  int8_t *to = nullptr;         // where its genotypes go
+  std::size_t records = 0;      // how many of its records were taken
+};
+
+// What the workers and the consumer share, under `m`.
+struct ring_state {
+  const plan &pl;
+  const run_codes &codes;
+  std::vector<slot> slots;
   std::vector<std::size_t> copies;  // the slots whose genotypes wait to be copied
+  std::vector<bool> slot_free;      // the piece ring places before is done with it
+  std::size_t next = 0;             // pieces given to a worker
+  bool no_more = false;             // nothing is read any more: the workers finish the copies and end
   std::mutex m;
   std::condition_variable work_changed, piece_read;
-  std::size_t next = 0;                     // pieces given to a worker
-  std::vector<bool> slot_free(ring, true);  // the piece ring places before is done with it
-  // nothing is read any more: the workers finish the copies and end
-  bool no_more = false;
-  auto may_read = [&] { return !no_more && next < pieces && slot_free[next % ring]; };
-  auto work = [&] {
-    std::unique_lock<std::mutex> lock(m);
-    for (;;) {
-      work_changed.wait(lock, [&] { return !copies.empty() || may_read() || no_more; });
-      if (!copies.empty()) {
-        std::size_t s = copies.back();
-        copies.pop_back();
-        lock.unlock();
-        std::memcpy(slots[s].to, slots[s].data.codes.data(), slots[s].records * per_record);
-        lock.lock();
-        slot_free[s] = true;
-        work_changed.notify_one();
-        continue;
-      }
-      if (!may_read()) break;  // no_more, and no copies left
-      const std::size_t k = next++;
-      slot_free[k % ring] = false;
+
+  ring_state(const plan &p, const run_codes &c) : pl(p), codes(c), slots(p.ring), slot_free(p.ring, true) {}
+  bool may_read() const { return !no_more && next < pl.pieces && slot_free[next % pl.ring]; }
+  void copy(std::size_t s) { std::memcpy(slots[s].to, slots[s].data.codes.data(), slots[s].records * per_record); }
+  void stop_reading() {  // with `m` held
+    no_more = true;
+    work_changed.notify_all();
+    piece_read.notify_one();
+  }
+};
+
+// Reads piece k into its slot; false when memory ran out.
+bool read_numbered_piece(ring_state &r, std::size_t k) {
+  piece &p = r.slots[k % r.pl.ring].data;
+  try {
+    p.start = cut_at(r.pl.base + k * r.pl.size);
+    p.limit = k + 1 == r.pl.pieces ? body_size : cut_at(r.pl.base + (k + 1) * r.pl.size);
+    if (p.limit < p.start) p.limit = p.start;
+    // A piece that begins inside a long record would read to its end: a worker reads no more than
+    // twice its piece, and the consumer reads on from there.
+    read_piece(p, r.codes, std::size_t(2 * (p.limit - p.start)) + (std::size_t(64) << 10));
+    return true;
+  } catch (const std::bad_alloc &) {  // the other reader goes on from the last piece taken
+    return false;
+  }
+}
+
+// One worker: copies the genotypes of taken pieces first, then reads the next piece, until
+// nothing is left to read and no copy waits.
+void work(ring_state &r) {
+  std::unique_lock<std::mutex> lock(r.m);
+  for (;;) {
+    r.work_changed.wait(lock, [&] { return !r.copies.empty() || r.may_read() || r.no_more; });
+    if (!r.copies.empty()) {
+      std::size_t s = r.copies.back();
+      r.copies.pop_back();
       lock.unlock();
-      bool read = true;
-      slot &s = slots[k % ring];  // this worker's until it is read
-      piece &p = s.data;
-      try {
-        p.start = cut_at(base + k * size);
-        p.limit = k + 1 == pieces ? body_size : cut_at(base + (k + 1) * size);
-        if (p.limit < p.start) p.limit = p.start;
-        // A piece that begins inside a long record would read to its end: a worker reads no more
-        // than twice its piece, and this thread reads on from there.
-        read_piece(p, table, std::size_t(2 * (p.limit - p.start)) + (std::size_t(64) << 10));
-      } catch (const std::bad_alloc &) {  // the other reader goes on from the last piece taken
-        read = false;
-      }
+      r.copy(s);
       lock.lock();
-      if (!read) {
-        no_more = true;
-        work_changed.notify_all();
-        piece_read.notify_one();
-        continue;
-      }
-      s.held = k;
-      piece_read.notify_one();
+      r.slot_free[s] = true;
+      r.work_changed.notify_one();
+      continue;
     }
-  };
-  // this thread reads the first piece while the workers start on the others
-  next = 1;
-  slot_free[0] = false;
+    if (!r.may_read()) break;  // no_more, and no copies left
+    const std::size_t k = r.next++;
+    r.slot_free[k % r.pl.ring] = false;  // this worker's until it is read
+    lock.unlock();
+    const bool read = read_numbered_piece(r, k);
+    lock.lock();
+    if (!read) {
+      r.stop_reading();
+      continue;
+    }
+    r.slots[k % r.pl.ring].held = k;
+    r.piece_read.notify_one();
+  }
+}
+
+// ---------------------------------------------------------------- the consumer
+
+// Where the consumer stands: the next record number, the place just past the last genotype
+// taken, and where the next piece's first name must begin.
+struct consumer {
+  int l = 0;
+  int total = 0;
+  uint64_t last_end = 0, expected = 0;
+  piece again;  // what is read again on this thread
+};
+
+// The records of `p` from the right place on, read again on this thread, their genotypes copied at
+// once; false where the records stop (or memory ran out).
+bool take_again(consumer &c, const run_codes &codes, uint64_t limit) {
+  c.again.start = c.last_end;
+  c.again.limit = std::max(limit, c.last_end);
+  try {
+    read_piece(c.again, codes, SIZE_MAX);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  const int at_locus = c.l;
+  std::size_t records = 0;
+  const bool names_taken = take_names(c.again, c.l, records, c.last_end);
+  c.expected = c.again.next_name;
+  copy_genotypes(c.again, at_locus, records);
+  return names_taken && !c.again.stopped;
+}
+
+// The records of the piece in slot s as read by its worker; the slot goes back for the copy of its
+// genotypes. `read_on`: the worker cut the piece short, and the consumer reads its rest.
+bool take_read(ring_state &r, std::size_t s, consumer &c, bool &read_on) {
+  slot &sl = r.slots[s];
+  const int at_locus = c.l;
+  std::size_t records = 0;
+  const bool names_taken = take_names(sl.data, c.l, records, c.last_end);
+  c.expected = sl.data.next_name;
+  int8_t *to = geno_span(at_locus, int(records));
+  if (!to) copy_genotypes(sl.data, at_locus, records);
+  read_on = names_taken && sl.data.cut_short && c.l < c.total;
+  std::lock_guard<std::mutex> lock(r.m);
+  sl.held = SIZE_MAX;
+  if (to) {
+    sl.to = to;
+    sl.records = records;
+    r.copies.push_back(s);
+  } else {
+    r.slot_free[s] = true;
+  }
+  r.work_changed.notify_one();
+  return names_taken && !sl.data.stopped;
+}
+
+// Piece k, once read, into the tables; false when the records stop in it or no more pieces come.
+// A piece cut in the middle of a record is read again here from the right place, as is the rest of
+// one that a worker cut short; this thread copies their genotypes itself, and the slot is free at
+// once, so that no slot keeps the room of a long record.
+bool take_piece(ring_state &r, std::size_t k, consumer &c) {
+  const std::size_t s = k % r.pl.ring;
+  {
+    std::unique_lock<std::mutex> lock(r.m);
+    r.piece_read.wait(lock, [&] { return r.no_more || r.slots[s].held == k; });
+    if (r.slots[s].held != k) return false;
+  }
+  const uint64_t piece_limit = r.slots[s].data.limit;
+  bool went_on;
+  if (k > 0 && r.slots[s].data.first_name != c.expected) {  // misplaced
+    went_on = take_again(c, r.codes, piece_limit);
+    std::lock_guard<std::mutex> lock(r.m);
+    r.slots[s].held = SIZE_MAX;
+    r.slot_free[s] = true;
+    r.work_changed.notify_one();
+  } else {
+    bool read_on = false;
+    went_on = take_read(r, s, c, read_on);
+    if (read_on) went_on = take_again(c, r.codes, piece_limit);
+  }
+  if (!went_on) {
+    std::lock_guard<std::mutex> lock(r.m);
+    r.no_more = true;
+    r.work_changed.notify_all();
+  }
+  return went_on;
+}
+
+// ---------------------------------------------------------------- the whole
+
+// Starts the workers; none when no thread can be had, and then nothing is read by them.
+std::vector<std::thread> start_workers(ring_state &r) {
   std::vector<std::thread> threads;
   try {
-    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+    for (int w = 0; w < r.pl.workers; ++w) threads.emplace_back(work, std::ref(r));
   } catch (const std::system_error &) {  // no more threads to be had: those there are do the work
-    std::lock_guard<std::mutex> lock(m);
-    if (threads.empty()) no_more = true;
+    std::lock_guard<std::mutex> lock(r.m);
+    if (threads.empty()) r.no_more = true;
   }
+  return threads;
+}
+
+// Ends the reading: the workers finish the copies given to them and are joined; copies left when
+// they ended early are made here.
+void finish(ring_state &r, std::vector<std::thread> &threads) {
+  {
+    std::lock_guard<std::mutex> lock(r.m);
+    r.no_more = true;
+    r.work_changed.notify_all();
+  }
+  for (std::thread &t : threads) t.join();
+  for (std::size_t s : r.copies) r.copy(s);
+}
+
+// Records first, first + 1, ... of the form set above; the number of the first not read.
+int read_in_pieces(int first, const run_codes &codes) {
+  const int total = named ? nloc : nind;
+  plan pl;
+  if (first >= total || !plan_pieces(pl)) return first;
+  // every record holds a name, a blank and nind genotypes, a byte each at least
+  if (named) expect_loci(std::min<uint64_t>(uint64_t(nloc), (body_size - pl.base) / (uint64_t(nind) + 2) + uint64_t(first) + 1));
+
+  ring_state r(pl, codes);
+  // this thread reads the first piece while the workers start on the others
+  r.next = 1;
+  r.slot_free[0] = false;
+  std::vector<std::thread> threads = start_workers(r);
   bool first_read = true;
   try {
-    slots[0].data.start = base;
-    slots[0].data.limit = pieces == 1 ? body_size : cut_at(base + size);
-    read_piece(slots[0].data, table, SIZE_MAX);
-    slots[0].held = 0;
+    r.slots[0].data.start = pl.base;
+    r.slots[0].data.limit = pl.pieces == 1 ? body_size : cut_at(pl.base + pl.size);
+    read_piece(r.slots[0].data, codes, SIZE_MAX);
+    r.slots[0].held = 0;
   } catch (const std::bad_alloc &) {
     first_read = false;
   }
 
-  int l = first;
-  uint64_t last_end = base, expected = 0;
-  piece again;
-  for (std::size_t k = 0; first_read && k < pieces && l < total; ++k) {
-    slot &s = slots[k % ring];
-    {
-      std::unique_lock<std::mutex> lock(m);
-      piece_read.wait(lock, [&] { return no_more || s.held == k; });
-      if (s.held != k) break;
-    }
-    // A piece cut in the middle of a record is read again here from the right place, as is the rest
-    // of one that a worker cut short; this thread copies their genotypes itself, and the slot is
-    // free at once, so that no slot keeps the room of a long record.
-    const bool misplaced = k > 0 && s.data.first_name != expected;
-    const uint64_t piece_limit = s.data.limit;
-    piece *use = &s.data;
-    bool went_on = true;
-    for (bool here = misplaced;; here = true) {
-      if (here) {
-        again.start = last_end;
-        again.limit = std::max(piece_limit, last_end);
-        use = &again;
-        try {
-          read_piece(again, table, SIZE_MAX);
-        } catch (const std::bad_alloc &) {
-          went_on = false;
-          break;
-        }
-      }
-      const int at_locus = l;
-      std::size_t records = 0;
-      const bool names_taken = take_names(*use, l, records, last_end);
-      went_on = names_taken && !use->stopped;
-      expected = use->next_name;
-      if (use == &again) {
-        copy_genotypes(again, at_locus, records);
-        break;
-      }
-      int8_t *to = geno_span(at_locus, int(records));
-      if (!to) copy_genotypes(s.data, at_locus, records);
-      const bool read_on = names_taken && s.data.cut_short && l < total;
-      std::lock_guard<std::mutex> lock(m);
-      s.held = SIZE_MAX;
-      if (to) {
-        s.to = to;
-        s.records = records;
-        copies.push_back(k % ring);
-      } else {
-        slot_free[k % ring] = true;
-      }
-      work_changed.notify_one();
-      if (!read_on) break;
-    }
-    if (misplaced) {
-      std::lock_guard<std::mutex> lock(m);
-      s.held = SIZE_MAX;
-      slot_free[k % ring] = true;
-      work_changed.notify_one();
-    }
-    if (!went_on) {
-      std::lock_guard<std::mutex> lock(m);
-      no_more = true;
-      work_changed.notify_all();
-    }
-    if (!went_on) break;
-  }
-  {
-    std::lock_guard<std::mutex> lock(m);
-    no_more = true;
-    work_changed.notify_all();
-  }
-  for (std::thread &t : threads) t.join();
-  for (std::size_t c : copies)  // left when the workers ended early
-    std::memcpy(slots[c].to, slots[c].data.codes.data(), slots[c].records * per_record);
-  if (named && l > 0) buf = locname[std::size_t(l - 1)];
+  consumer c;
+  c.l = first;
+  c.total = total;
+  c.last_end = pl.base;
+  for (std::size_t k = 0; first_read && k < pl.pieces && c.l < total; ++k)
+    if (!take_piece(r, k, c)) break;
+  finish(r, threads);
+  if (named && c.l > 0) buf = locname[std::size_t(c.l - 1)];
   // the stream goes on just past the last genotype taken
-  if (fseeko(in, off_t(last_end), SEEK_SET) != 0) fatal_line("unknown error in read_in_pieces()");
+  if (fseeko(in, off_t(c.last_end), SEEK_SET) != 0) fatal_line("unknown error in read_in_pieces()");
   forget_in();
-  return l;
+  return c.l;
 }
 
 }  // namespace
 
-int read_records_in_pieces(int first, const int8_t *table) {
+int read_records_in_pieces(int first, const run_codes &codes) {
   named = true;
   titles = 0;
   per_record = std::size_t(nind);
-  return read_in_pieces(first, table);
+  return read_in_pieces(first, codes);
 }
 
-int read_rows_in_pieces(int first, const int8_t *table) {
+int read_rows_in_pieces(int first, const run_codes &codes) {
   named = false;
   titles = nskip;
   per_record = std::size_t(nloc);
-  return read_in_pieces(first, table);
+  return read_in_pieces(first, codes);
 }
 
 }  // namespace gx

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "gxdma/dma_glob.h"
-#include "gxdma/dma_in.h"
 #include "gxdma/dma_misc.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
@@ -143,6 +142,12 @@ int translated_code(const std::string &g) {
   if (in_fmt_len <= 2) return code_by_bytes.empty() ? -1 : code_by_bytes[pair_key(g.c_str())];
   auto it = code_by_text.find(index_key(g.c_str()));
   return it == code_by_text.end() ? -1 : it->second;
+}
+
+int translated_pair(char a, char b) {
+  if (in_fmt_len > 2 || code_by_bytes.empty()) return -1;
+  const char g[3] = {a, b, 0};
+  return code_by_bytes[pair_key(g)];
 }
 
 bool is_case_sensitive_line(const std::string &line) {

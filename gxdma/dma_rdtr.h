@@ -31,6 +31,9 @@ void show_translation();
 // The code of the first from field equal to g (compared as trans_strcmp does, up to a NUL),
 // or -1; a look-up in an index that read_translation makes, not a search of the table.
 int translated_code(const std::string &g);
+// The same for the text of the two bytes a and b (a NUL among them ends it), for codes at most
+// two characters wide; -1 for wider ones.
+int translated_pair(char a, char b);
 
 // Parts of read_translation, kept apart for their tests.
 bool is_case_sensitive_line(const std::string &line);  // "case-sensitive" or "case sensitive"

@@ -14,6 +14,7 @@
 #include "gxdma/dma_misc.h"
 #include "gxdma/dma_pard.h"
 #include "gxdma/dma_rdtr.h"
+#include "gxdma/dma_runs.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
 
@@ -161,8 +162,8 @@ int genotype_code(const std::string &g) {
 }
 
 // The store holds an individual's genotypes side by side while the file is read, so a row of
-// one-character genotypes goes into it in runs.
-void read_individual(int n, std::size_t width, const int8_t *fast) {
+// genotypes of one width goes into it in runs.
+void read_individual(int n, std::size_t width, const run_codes &fast) {
   std::string context = "at individual " + std::to_string(n + 1);
   skip_columns(context);
   std::string g;
@@ -214,7 +215,7 @@ void transposed_read_loci() {
   read_locus_names();
   read_annotation_rows();
   std::size_t width = genotype_width();
-  const int8_t *fast = translate || poptype != pop_cp ? one_byte_codes(false) : nullptr;
+  const run_codes fast = fixed_width_codes(false, true);
   read_individual(0, width, fast);
   int n = fast ? read_rows_in_pieces(1, fast) : 1;
   for (; n < nind; ++n) read_individual(n, width, fast);

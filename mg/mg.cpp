@@ -11,15 +11,19 @@
 #include <vector>
 
 #include <dirent.h>
-#include <sched.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/outfile.h"
-#include "gxdma/dma_glob.h"
-#include "mg/mgcoding.h"
+#include "common/threads.h"
 
 namespace gx {
+
+std::string out_file;
+std::FILE *in = nullptr;
+std::FILE *out = nullptr;
+std::string buf;
 
 void msg(const char *fmt, ...) {
   va_list ap;
@@ -86,29 +90,13 @@ bool output_is_folder(const std::string &name) {
 
 std::string cut(const std::string &s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
-namespace {
+// gxdma never uses more than this many threads
+constexpr int most_threads = 256;
 
-int threads_given() {  // GENTRAX_THREADS, or 0
-  if (const char *v = std::getenv("GENTRAX_THREADS")) {
-    char *end = nullptr;
-    long n = std::strtol(v, &end, 10);
-    if (end != v && *end == 0 && n > 0) return n > 256 ? 256 : int(n);
-  }
-  return 0;
-}
-
-}  // namespace
-
-int thread_count() {
-  if (int n = threads_given()) return n;
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) return CPU_COUNT(&cpus);
-  long n = sysconf(_SC_NPROCESSORS_ONLN);
-  return n > 0 ? int(n) : 1;
-}
+int thread_count() { return threads::count(most_threads); }
 
 int threads_for(uint64_t genotypes, int most) {
-  if (int n = threads_given()) return n;
+  if (int n = threads::from_environment(most_threads)) return n;
   uint64_t useful = genotypes >> 21;  // a thread for every two million genotypes
   int n = thread_count();
   if (uint64_t(n) > useful) n = int(useful);

@@ -10,6 +10,17 @@
 
 namespace gx {
 
+// Fixed sizes of the file formats.
+inline constexpr std::size_t buf_size = 1000;   // scratch text, 999 characters and a NUL
+inline constexpr std::size_t locname_max = 20;  // locus and linkage group names
+inline constexpr char longlocname[] = "locus name too long (>%d)  %s\n";
+
+// The streams and texts of the program's files.
+extern std::string out_file;  // output locus genotype file
+extern std::FILE *in;         // the one input stream; null when no input file is open
+extern std::FILE *out;        // the output file while it is written
+extern std::string buf;       // scratch text; after the header check the first data word
+
 // Messages: everything goes to standard output.
 void msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -35,7 +46,6 @@ bool output_is_folder(const std::string &name);
 [[noreturn]] void eof_exit(const std::string &where);
 [[noreturn]] void write_error_exit(const std::string &name);
 
-std::string cut(const std::string &s, std::size_t n);  // the first n characters
 
 // Threads a run may use: GENTRAX_THREADS when it is a positive number, else the cores this
 // process may run on; 1 keeps all the work on the one thread of the program.
@@ -87,7 +97,6 @@ int stricmp(const char *a, const char *b);
 int strnicmp(const char *a, const char *b, std::size_t n);
 
 // Reading primitives over `in`, in the manner of the formatted reads of the file formats.
-extern std::FILE *in;  // the one input stream of gxdma (declared with the program-wide state)
 
 // Every read of `in` goes through this buffer, which is filled in blocks; byte 0 keeps the
 // last byte of the block before, so that a character just read can always be pushed back.

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "common/codes.h"
+
 namespace gx {
 
 struct code_text {
@@ -12,43 +14,24 @@ struct code_text {
   int code;
 };
 
-struct genotype_text {
-  const char *text;  // written form
-  int8_t code;
-  char letter;  // the character the readers match (one-letter table only)
-};
+// The population types and genotype codes are common/codes.h's tables, under gxdma's names.
+using genotype_text = codes::genotype;
+using poptype_record = codes::population;  // its genotype table and which annotations it has
 
-// What hangs on a population type: its genotype table and which annotations it has.
-struct poptype_record {
-  const char *text;
-  int code;
-  bool has_generation;  // RI and IM carry a generation number
-  bool two_letter;      // genotypes from genotype2_s, else genotype1_s
-  bool has_segtype;
-  bool has_clastype;
-  bool has_phasetype;
-};
+using codes::pop_bc1;
+using codes::pop_cp;
+using codes::pop_dh;
+using codes::pop_dh1;
+using codes::pop_dh2;
+using codes::pop_f2;
+using codes::pop_hap;
+using codes::pop_hap1;
+using codes::pop_im;
+using codes::pop_ri;
 
-enum : int { pop_ri = 0, pop_im, pop_bc1, pop_f2, pop_dh, pop_dh1, pop_dh2, pop_hap, pop_hap1, pop_cp };
-
-inline constexpr poptype_record poptype_s[] = {
-    {"RI", pop_ri, true, false, false, true, false},    {"IM", pop_im, true, false, false, true, false},
-    {"BC1", pop_bc1, false, false, false, false, false}, {"F2", pop_f2, false, false, false, true, false},
-    {"DH", pop_dh, false, false, false, false, true},    {"DH1", pop_dh1, false, false, false, false, false},
-    {"DH2", pop_dh2, false, false, false, false, false}, {"HAP", pop_hap, false, false, false, false, true},
-    {"HAP1", pop_hap1, false, false, false, false, false}, {"CP", pop_cp, false, true, true, true, true},
-};
-
-inline constexpr genotype_text genotype1_s[] = {
-    {"a", 0, 'a'}, {"h", 1, 'h'}, {"b", 2, 'b'}, {"c", 3, 'c'}, {"d", 4, 'd'}, {"-", 5, '-'},
-};
-
-// both orders of the two letters give one code; "bc" stands before "ad" but has code 7
-inline constexpr genotype_text genotype2_s[] = {
-    {"aa", 0, 0}, {"ab", 1, 0}, {"ba", 1, 0}, {"bb", 2, 0}, {"a-", 3, 0}, {"-a", 3, 0},
-    {"b-", 4, 0}, {"-b", 4, 0}, {"ac", 5, 0}, {"ca", 5, 0}, {"bc", 7, 0}, {"cb", 7, 0},
-    {"ad", 6, 0}, {"da", 6, 0}, {"bd", 8, 0}, {"db", 8, 0}, {"--", 9, 0},
-};
+inline constexpr auto &poptype_s = codes::populations;
+inline constexpr auto &genotype1_s = codes::genotypes1;
+inline constexpr auto &genotype2_s = codes::genotypes2;
 
 inline constexpr code_text segtype_s[] = {
     {"abxab", 2}, {"aaxab", 0}, {"abxaa", 1}, {"abxac", 3}, {"abxcd", 4},
@@ -72,9 +55,9 @@ inline constexpr int phasetype_none = 10;
 inline constexpr int phasetype_error = 11;
 inline constexpr int clastype_none = 12;
 inline constexpr int clastype_error = 13;
-inline constexpr int genotype_error = 99;
-inline constexpr int genotype1_missing = 5;  // "-"
-inline constexpr int genotype2_missing = 9;  // "--"
+inline constexpr int genotype_error = codes::genotype_error;
+inline constexpr int genotype1_missing = codes::genotype1_missing;  // "-"
+inline constexpr int genotype2_missing = codes::genotype2_missing;  // "--"
 
 // The legality rules of the validation report. A set of codes is a bit mask, bit c for code c.
 constexpr uint32_t code_set(std::initializer_list<int> list) {
@@ -158,8 +141,6 @@ constexpr genotype1_index make_genotype1_index() {
   return index;
 }
 inline constexpr genotype1_index genotype1_codes = make_genotype1_index();
-// A character as getc gives it; the end of the file gives -1.
-inline int lookup_genotype1_byte(int c) { return c < 0 ? -1 : genotype1_codes.code[c & 255]; }
 int lookup_genotype2(char c1, char c2);     // the same for each of the two characters
 int lookup_code(const code_text *table, int rows, const char *text);  // whole text, case ignored
 template <int N>

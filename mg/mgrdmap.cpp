@@ -1,4 +1,4 @@
-// The map file reader and the alphabetical orders of the loci.
+// The map file reader and the alphabetical order of loci.
 #include "mg/mgrdmap.h"
 
 #include <algorithm>
@@ -6,8 +6,6 @@
 #include <new>
 #include <string>
 
-#include "gxdma/dma_glob.h"
-#include "gxdma/dma_misc.h"
 #include "mg/mg.h"
 
 namespace gx {
@@ -20,7 +18,6 @@ constexpr char short_of_map_memory[] = "short of memory for map data";
 constexpr char no_position[] = "no map position at locus  \"%s\"\n";
 constexpr char second_time[] = "locus  \"%s\" appears for second time in map file\n";
 constexpr char out_of_order[] = "map position of locus  \"%s\"  should be after that of  \"%s\"\n";
-constexpr char short_of_sort_memory[] = "short of memory for sorting\n";
 
 using map_line = char[buf_size];
 
@@ -98,13 +95,13 @@ int count_groups() {
   return groups;
 }
 
-void allocate_map_tables() {
+void allocate_map_tables(int nloc, map_order &o) {
   try {
-    prevloc.assign(std::size_t(nloc), chain_start);
-    nextloc.assign(std::size_t(nloc), not_in_map);
-    mappos.assign(std::size_t(nloc), 0.0f);
-    chromndx.assign(std::size_t(nchrom), no_locus);
-    chromname.assign(std::size_t(nchrom), std::string());
+    o.prevloc.assign(std::size_t(nloc), chain_start);
+    o.nextloc.assign(std::size_t(nloc), not_in_map);
+    o.mappos.assign(std::size_t(nloc), 0.0f);
+    o.chromndx.assign(std::size_t(o.nchrom), no_locus);
+    o.chromname.assign(std::size_t(o.nchrom), std::string());
   } catch (const std::bad_alloc &) {
     fatal_line(short_of_map_memory);
   }
@@ -112,35 +109,39 @@ void allocate_map_tables() {
 
 // The state of the second pass.
 struct placing {
+  const map_loci &loci;
+  map_order &o;
   int group = 0;            // group lines seen; the current group is group-1
   int last = chain_start;   // the locus placed last
 };
 
 void start_group(const char *line, placing &s) {
-  if (s.group == nchrom) {  // the file grew between the passes
-    chromname.emplace_back();
-    chromndx.push_back(no_locus);
-    ++nchrom;
+  map_order &o = s.o;
+  if (s.group == o.nchrom) {  // the file grew between the passes
+    o.chromname.emplace_back();
+    o.chromndx.push_back(no_locus);
+    ++o.nchrom;
   }
-  chromname[std::size_t(s.group)] = group_name(line);
+  o.chromname[std::size_t(s.group)] = group_name(line);
   ++s.group;
 }
 
 // Links data locus q at position pos to the end of the current group.
 void place(int q, float pos, const std::string &name, placing &s) {
-  if (nextloc[std::size_t(q)] != not_in_map) fatal(second_time, name.c_str());
-  int &first = chromndx[std::size_t(s.group - 1)];
+  map_order &o = s.o;
+  if (o.nextloc[std::size_t(q)] != not_in_map) fatal(second_time, name.c_str());
+  int &first = o.chromndx[std::size_t(s.group - 1)];
   if (first == no_locus) {
     first = q;
     s.last = chain_start;
-  } else if (mappos[std::size_t(s.last)] > pos) {
-    fatal(out_of_order, name.c_str(), locname[std::size_t(s.last)].c_str());
+  } else if (o.mappos[std::size_t(s.last)] > pos) {
+    fatal(out_of_order, name.c_str(), s.loci.locname[std::size_t(s.last)].c_str());
   } else {
-    nextloc[std::size_t(s.last)] = q;
+    o.nextloc[std::size_t(s.last)] = q;
   }
-  prevloc[std::size_t(q)] = s.last;
-  mappos[std::size_t(q)] = pos;
-  nextloc[std::size_t(q)] = chain_end;
+  o.prevloc[std::size_t(q)] = s.last;
+  o.mappos[std::size_t(q)] = pos;
+  o.nextloc[std::size_t(q)] = chain_end;
   s.last = q;
 }
 
@@ -152,16 +153,16 @@ void locus_line(const char *line, placing &s) {
   std::string name(line, length);
   float pos;
   if (!parse_position(line + length, pos)) fatal(no_position, name.c_str());
-  int q = find_locus(name.c_str());
+  int q = s.loci.find(name.c_str());
   if (q < 0) return;  // not in the data: not checked
   if (s.group == 0) fatal_line(first_group_missing);  // the file changed between the passes
   place(q, pos, name, s);
 }
 
 // Second pass: names and lists of the groups.
-void place_loci() {
+void place_loci(const map_loci &loci, map_order &o) {
   map_line line;
-  placing s;
+  placing s{loci, o};
   while (next_line(line)) {
     if (ignored(line)) continue;
     strlwr(line);
@@ -173,77 +174,37 @@ void place_loci() {
 }
 
 // The loci the map does not name, linked in the order of the data file.
-void collect_unmapped() {
+void collect_unmapped(int nloc, map_order &o) {
   int last = chain_start;
   for (int l = 0; l < nloc; ++l) {
-    if (nextloc[std::size_t(l)] != not_in_map) continue;
+    if (o.nextloc[std::size_t(l)] != not_in_map) continue;
     if (last == chain_start)
-      unmappedndx = l;
+      o.unmappedndx = l;
     else
-      nextloc[std::size_t(last)] = l;
-    prevloc[std::size_t(l)] = last;
-    nextloc[std::size_t(l)] = chain_end;
+      o.nextloc[std::size_t(last)] = l;
+    o.prevloc[std::size_t(l)] = last;
+    o.nextloc[std::size_t(l)] = chain_end;
     last = l;
   }
 }
 
-// Makes locndx n entries long; false, with the message, when memory runs out.
-bool make_locndx(int n) {
-  try {
-    locndx.assign(std::size_t(n), 0);
-    return true;
-  } catch (const std::bad_alloc &) {
-    locndx.clear();
-    msg(short_of_sort_memory);
-    return false;
-  }
-}
-
-void sort_locndx() {
-  std::sort(locndx.begin(), locndx.end(), [](const int &a, const int &b) { return alphabetize(&a, &b) < 0; });
-}
-
 }  // namespace
 
-// Only the mode gxdma uses exists: map loci missing from the data are skipped, data loci
-// missing from the map become unmapped.
-void read_map(int) {
-  open_in("read_map", map_file);
-  nchrom = count_groups();
-  allocate_map_tables();
-  unmappedndx = no_locus;
+void read_map_file(const std::string &name, const map_loci &loci, map_order &o) {
+  open_in("read_map", name);
+  o.nchrom = count_groups();
+  allocate_map_tables(loci.nloc, o);
+  o.unmappedndx = no_locus;
   rewind_in();
-  place_loci();
-  collect_unmapped();
+  place_loci(loci, o);
+  collect_unmapped(loci.nloc, o);
   close_in();
 }
 
-int alphabetize(const void *a, const void *b) {
-  return stricmp(locname[std::size_t(*static_cast<const int *>(a))].c_str(),
-                 locname[std::size_t(*static_cast<const int *>(b))].c_str());
-}
-
-void alphabetize_loci() {
-  if (!make_locndx(nloc)) {
-    sort = sort_none;
-    return;
-  }
-  for (int l = 0; l < nloc; ++l) locndx[std::size_t(l)] = l;
-  sort_locndx();
-  sort = sort_alpha;
-}
-
-void alphabetize_unmapped_loci() {
-  unmapped_nloc = 0;
-  for (int h = unmappedndx; h >= 0; h = nextloc[std::size_t(h)]) ++unmapped_nloc;
-  if (!make_locndx(unmapped_nloc)) {
-    sort = sort_map;
-    return;
-  }
-  int j = 0;
-  for (int h = unmappedndx; h >= 0; h = nextloc[std::size_t(h)]) locndx[std::size_t(j++)] = h;
-  sort_locndx();
-  sort = sort_map_alpha;
+void sort_by_name(std::vector<int> &ndx, const std::vector<std::string> &names) {
+  std::sort(ndx.begin(), ndx.end(), [&names](int a, int b) {
+    return stricmp(names[std::size_t(a)].c_str(), names[std::size_t(b)].c_str()) < 0;
+  });
 }
 
 }  // namespace gx

@@ -3,7 +3,7 @@
 # those that are missing. Run as root, or with sudo available.
 set -eu
 build="cmake g++ make pkg-config libcli11-dev libhts-dev libcairo2-dev fonts-dejavu-core"
-tests="libgtest-dev r-cran-qtl mandoc man-db librsvg2-bin poppler-utils tabix dpkg-dev file"
+tests="libgtest-dev r-cran-qtl mandoc man-db librsvg2-bin poppler-utils tabix dpkg-dev file bsdutils chromium"
 want=$build
 [ "${1:-}" = "--tests" ] && want="$build $tests"
 need=""

@@ -16,9 +16,10 @@
 #include <system_error>
 #include <thread>
 
-#include <sched.h>
-
 #include <sys/stat.h>
+
+#include "common/pipeline.h"
+#include "common/threads.h"
 
 namespace smooth {
 
@@ -65,7 +66,6 @@ namespace {
 }  // namespace
 
 [[noreturn]] void runtime_error(int number, place where) {
-  auto code = std::uint32_t(where);
   if (console_mid_line) std::fputs("\n", stdout);
   for (out_file *o : {&clean_out, &score_out}) {
     o->f = nullptr;
@@ -75,26 +75,10 @@ namespace {
   // buffer still exists
   if (log_out.f) std::fclose(log_out.f);
   log_out.f = nullptr;
-  std::printf("Runtime error %03d at %04X:%04X.\n", number, unsigned(code >> 16), unsigned(code & 0xFFFF));
-  std::exit(number);
+  runreport::exit_with(number, where);
 }
 
-int open_error_number(int err, const std::string &name) {
-  switch (err) {
-    case ENOENT: {
-      auto slash = name.rfind('/');
-      std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-      std::error_code ec;
-      return std::filesystem::is_directory(folder, ec) ? err_file_not_found : err_path_not_found;
-    }
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return err_path_not_found;
-    case EMFILE:
-    case ENFILE: return err_too_many_files;
-    default: return err_access_denied;
-  }
-}
+int open_error_number(int err, const std::string &name) { return runreport::open_error(err, name); }
 
 // --- files ---
 
@@ -114,7 +98,7 @@ bool ieq(const std::string &a, const std::string &b) {
 bool refill() {
   if (input.ended) return false;
   size_t n = std::fread(input.buf.data(), 1, input.buf.size(), input.f);
-  if (n < input.buf.size() && std::ferror(input.f)) fail(err_disk_read, place::read_input);
+  if (n < input.buf.size() && std::ferror(input.f)) fail(err_disk_read, place_read_input);
   if (n == 0) input.ended = true;
   // Ctrl-Z ends the input: nothing after it is ever read
   if (auto *z = static_cast<unsigned char *>(std::memchr(input.buf.data(), ctrl_z, n))) {
@@ -205,7 +189,7 @@ std::string resolve_name(const std::string &name) {
 void open_input(const std::string &name) {
   std::string actual = resolve_name(name);
   input.f = std::fopen(actual.c_str(), "rb");
-  if (!input.f) runtime_error(open_error_number(errno, actual), place::open_input);
+  if (!input.f) runtime_error(open_error_number(errno, actual), place_open_input);
   struct stat st;
   input.size = fstat(fileno(input.f), &st) == 0 && S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : -1;
   input.buf.resize(io_buffer_size);
@@ -232,12 +216,12 @@ void open_log(const std::string &name) {
   std::string actual = resolve_name(name);
   std::error_code ec;
   if (!std::filesystem::exists(actual, ec))
-    runtime_error(open_error_number(ENOENT, actual), place::open_log);
+    runtime_error(open_error_number(ENOENT, actual), place_open_log);
   log_out.f = std::fopen(actual.c_str(), "ab");
-  if (!log_out.f) runtime_error(open_error_number(errno, actual), place::open_log);
+  if (!log_out.f) runtime_error(open_error_number(errno, actual), place_open_log);
   give_buffer(log_out);
-  log_out.write_place = place::write_log;
-  log_out.close_place = place::close_log;
+  log_out.write_place = place_write_log;
+  log_out.close_place = place_close_log;
 }
 
 void put(out_file &o, const char *s, size_t n) {
@@ -265,7 +249,7 @@ void close_input() {
   if (!input.f) return;
   std::FILE *f = input.f;
   input.f = nullptr;
-  if (std::fclose(f) != 0) runtime_error(err_disk_read, place::close_input);
+  if (std::fclose(f) != 0) runtime_error(err_disk_read, place_close_input);
 }
 
 // --- reading the input ---
@@ -343,8 +327,8 @@ void read_counts() {
   header_text.clear();
   for (int i = 0; i < variant.leading_lines; ++i) skip_rest_of_line();
   for (int i = 0; i < 2; ++i) keep_header_line(read_line_text(variant.name_width));
-  nloc = read_count(place::read_nloc);
-  nind = read_count(place::read_nind);
+  nloc = read_count(place_read_nloc);
+  nind = read_count(place_read_nind);
   for (int i = 0; i < variant.trailing_lines; ++i) skip_rest_of_line();
 }
 
@@ -355,7 +339,7 @@ void check_counts() {
   if (input.size < 0) return;
   std::int64_t loci = std::max<std::int64_t>(nloc, 0), individuals = std::max<std::int64_t>(nind, 0);
   if (loci > input.size || individuals > input.size || loci * individuals > input.size)
-    runtime_error(err_range_check, place::check_counts);
+    runtime_error(err_range_check, place_check_counts);
 }
 
 void copy_header() {
@@ -472,7 +456,7 @@ static bool can_allocate(double bytes) {
 void start_window(int individuals) {
   double n = individuals > 0 ? double(individuals) : 0.0;
   if (!can_allocate(n * window_slots * (1 + sizeof(double)) + n * 3 * sizeof(double)))
-    runtime_error(err_heap_overflow, place::allocate_window);
+    runtime_error(err_heap_overflow, place_allocate_window);
   try {
     window.nind = individuals;
     window.base = 0;
@@ -483,7 +467,7 @@ void start_window(int individuals) {
     sum_a.assign(individuals, 0.0);
     sum_s.assign(individuals, 0.0);
   } catch (const std::bad_alloc &) {
-    runtime_error(err_heap_overflow, place::allocate_window);
+    runtime_error(err_heap_overflow, place_allocate_window);
   }
 }
 
@@ -705,18 +689,17 @@ void smooth_loci_in_turn() {
 // clear are cleared. So every locus gets the same texts as in turn, and a failure shows as it
 // would there: a record that cannot be read ends the run after the loci written before the
 // window reached it.
+//
+// This is not the ordered pipeline of common/pipeline.h, whose items stand alone: here a task
+// reads the 15 rows on either side of its loci, which belong to the tasks before and after it,
+// so the rows live in one ring that every task reads in place. As items, each task would carry
+// copies of 30 rows beyond its own (a task is as few as one locus of a wide file), and that
+// copying would fall on the reader, the thread that already sets the pace: a trial that only
+// added those copies to the reader took 8 to 12 % more CPU time on 20,000 loci x 5,000
+// individuals with 8 threads. The threads are still started and joined through the
+// pipeline's thread group.
 
-int thread_count() {
-  const char *text = std::getenv("GENTRAX_THREADS");
-  if (text && *text) {
-    char *end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    if (*end == '\0' && n >= 1) return int(std::min(n, 1024L));
-  }
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
+int thread_count() { return threads::count(); }
 
 namespace {
 
@@ -759,7 +742,8 @@ class pipeline {
     names_.assign(size_t(ring_), std::string());
     zero_row_.assign(size_t(n_), 0.0);
     texts_.resize(size_t(slots_));
-    std::vector<std::thread> threads;
+    // joined on every way out of here, after stop() where the run did not end by itself
+    ::pipeline::thread_group threads([this] { stop(); });
     if (!start_threads(threads)) return false;
     std::optional<run_failure> failure;
     on_pipeline = true;
@@ -768,11 +752,11 @@ class pipeline {
     } catch (const run_failure &f) {
       failure = f;
     } catch (const std::bad_alloc &) {
-      failure = run_failure{err_heap_overflow, place::out_of_memory};
+      failure = run_failure{err_heap_overflow, place_out_of_memory};
     }
     on_pipeline = false;
     if (failure) stop();
-    for (auto &t : threads) t.join();
+    threads.join();
     if (!failure && read_failure_) failure = read_failure_;
     if (failure) runtime_error(failure->number, failure->where);
     return true;
@@ -799,21 +783,25 @@ class pipeline {
   std::int64_t next_task_ = 0;     // the next task a scoring thread takes
   bool stopped_ = false;           // a failure: every thread ends
 
-  // The scoring threads first, as many as can be had, then the reader.
-  bool start_threads(std::vector<std::thread> &threads) {
+  // The scoring threads first, as many as can be had, then the reader. A thread that cannot
+  // start (no stack, or no memory for its state) leaves the run to those started; without a
+  // scorer or the reader the loci are smoothed in turn.
+  bool start_threads(::pipeline::thread_group &threads) {
+    int scorers = 0;
     try {
-      for (int w = 0; w < workers_; ++w) threads.emplace_back([this] { score_tasks(); });
+      for (; scorers < workers_; ++scorers) threads.start([this] { score_tasks(); });
     } catch (const std::system_error &) {
+    } catch (const std::bad_alloc &) {
     }
-    if (!threads.empty()) {
+    if (scorers > 0) {
       try {
-        threads.emplace_back([this] { read_rows(); });
+        threads.start([this] { read_rows(); });
         return true;
       } catch (const std::system_error &) {
+      } catch (const std::bad_alloc &) {
       }
     }
-    stop();
-    for (auto &t : threads) t.join();
+    threads.stop_and_join();
     return false;
   }
 
@@ -885,7 +873,7 @@ class pipeline {
     } catch (const run_failure &f) {
       end_reading_at(r, f);
     } catch (const std::bad_alloc &) {
-      end_reading_at(r, run_failure{err_heap_overflow, place::out_of_memory});
+      end_reading_at(r, run_failure{err_heap_overflow, place_out_of_memory});
     }
   }
 
@@ -984,7 +972,7 @@ class pipeline {
         if (stopped_ || !(slot.done && slot.task == t)) return;
         out = &slot;
       }
-      if (out->short_of_memory) throw run_failure{err_heap_overflow, place::out_of_memory};
+      if (out->short_of_memory) throw run_failure{err_heap_overflow, place_out_of_memory};
       write_texts(*out);
       std::lock_guard<std::mutex> lock(m_);
       written_ += std::int64_t(out->ends.size() / 3);
@@ -1033,14 +1021,14 @@ int run(int argc, char **argv) {
   }
   const std::string base = argv[1], threshold_text = argv[2];
   // nothing is created or appended to before the threshold and the counts have been read
-  if (!read_threshold(threshold_text.c_str(), threshold)) runtime_error(err_numeric_format, place::read_threshold);
+  if (!read_threshold(threshold_text.c_str(), threshold)) runtime_error(err_numeric_format, place_read_threshold);
   open_input(base + ".LOC");
   read_counts();
   check_counts();
-  create_output(clean_out, base + ".PRO", place::create_clean, place::write_clean, place::close_clean);
+  create_output(clean_out, base + ".PRO", place_create_clean, place_write_clean, place_close_clean);
   if (variant.writes_log) open_log(base + ".SML");
   if (variant.writes_scores)
-    create_output(score_out, "Results.txt", place::create_scores, place::write_scores, place::close_scores);
+    create_output(score_out, "Results.txt", place_create_scores, place_write_scores, place_close_scores);
   if (variant.writes_log) put_line(log_out, "SMOOTH input: " + base + "; threshold: " + threshold_text);
   copy_header();
   smooth_loci();
@@ -1060,7 +1048,7 @@ int main_run(int argc, char **argv) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc &) {
-    runtime_error(err_heap_overflow, place::out_of_memory);
+    runtime_error(err_heap_overflow, place_out_of_memory);
   }
 }
 

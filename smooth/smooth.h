@@ -8,6 +8,7 @@
 
 #include "common/nbscore.h"
 #include "common/outfile.h"
+#include "common/runreport.h"
 
 namespace smooth {
 
@@ -58,38 +59,37 @@ using nbscore::weights;  // neighbour weight by distance d (index 0 unused)
 
 // --- run-time error report ---
 
-// Error numbers of the report.
-inline constexpr int err_file_not_found = 2;
-inline constexpr int err_path_not_found = 3;
-inline constexpr int err_too_many_files = 4;
-inline constexpr int err_access_denied = 5;
-inline constexpr int err_disk_read = 100;
-inline constexpr int err_disk_write = 101;
-inline constexpr int err_numeric_format = 106;
-inline constexpr int err_range_check = 201;  // header counts the input file cannot hold
-inline constexpr int err_heap_overflow = 203;
+// Error numbers of the report (common/runreport.h).
+using runreport::err_access_denied;
+using runreport::err_disk_read;
+using runreport::err_disk_write;
+using runreport::err_file_not_found;
+using runreport::err_heap_overflow;
+using runreport::err_numeric_format;
+using runreport::err_path_not_found;
+using runreport::err_range_check;  // header counts the input file cannot hold
+using runreport::err_too_many_files;
 
-// Place of failure shown in the report: high group = step of the run, low group = call site.
-enum class place : std::uint32_t {
-  read_threshold = 0x0001'0008,
-  open_input = 0x0001'0010,
-  create_clean = 0x0001'0020,
-  open_log = 0x0001'0030,
-  create_scores = 0x0001'0040,
-  read_input = 0x0002'0010,
-  read_nloc = 0x0002'0020,
-  read_nind = 0x0002'0030,
-  check_counts = 0x0002'0040,
-  allocate_window = 0x0003'0010,
-  write_clean = 0x0004'0010,
-  write_log = 0x0004'0020,
-  write_scores = 0x0004'0030,
-  out_of_memory = 0x0004'0040,  // an allocation failed outside the window
-  close_scores = 0x0005'0010,
-  close_input = 0x0005'0020,
-  close_clean = 0x0005'0030,
-  close_log = 0x0005'0040,
-};
+// Place of failure shown in the report: segment = step of the run, offset = call site.
+using place = runreport::place;
+inline constexpr place place_read_threshold{0x0001, 0x0008};
+inline constexpr place place_open_input{0x0001, 0x0010};
+inline constexpr place place_create_clean{0x0001, 0x0020};
+inline constexpr place place_open_log{0x0001, 0x0030};
+inline constexpr place place_create_scores{0x0001, 0x0040};
+inline constexpr place place_read_input{0x0002, 0x0010};
+inline constexpr place place_read_nloc{0x0002, 0x0020};
+inline constexpr place place_read_nind{0x0002, 0x0030};
+inline constexpr place place_check_counts{0x0002, 0x0040};
+inline constexpr place place_allocate_window{0x0003, 0x0010};
+inline constexpr place place_write_clean{0x0004, 0x0010};
+inline constexpr place place_write_log{0x0004, 0x0020};
+inline constexpr place place_write_scores{0x0004, 0x0030};
+inline constexpr place place_out_of_memory{0x0004, 0x0040};  // an allocation failed outside the window
+inline constexpr place place_close_scores{0x0005, 0x0010};
+inline constexpr place place_close_input{0x0005, 0x0020};
+inline constexpr place place_close_clean{0x0005, 0x0030};
+inline constexpr place place_close_log{0x0005, 0x0040};
 
 // "Runtime error NNN at XXXX:XXXX." on standard output; the cleaned-data file and the score
 // table are given up (the files they replace stay as they were), the log keeps what was
@@ -116,8 +116,8 @@ struct out_file {
   std::FILE *f = nullptr;
   outfile::output file;
   std::vector<char> buffer;  // the stream's buffer
-  place write_place = place::write_clean;
-  place close_place = place::close_clean;
+  place write_place = place_write_clean;
+  place close_place = place_close_clean;
 };
 
 extern in_file input;

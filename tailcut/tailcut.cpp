@@ -37,27 +37,14 @@ void reset() {
 
 // --- failures ---
 
-std::string report_text(int error, place where) {
-  char text[48];
-  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\n", error,
-                where.segment & 0xFFFFu, where.offset & 0xFFFFu);
-  return text;
-}
-
 // The map file is given up: an old map stays as it was, a new one is not made.
 [[noreturn]] void runtime_error(int error, place where) {
   map_out = nullptr;
   outfile::abandon(map_file);
-  std::fputs(report_text(error, where).c_str(), stdout);
-  std::fflush(nullptr);
-  std::exit(error);
+  runreport::exit_with(error, where);
 }
 
-int open_error(int errnum) {
-  for (const auto &f : open_failures)
-    if (f.errnum == errnum) return f.error;
-  return err_access_denied;
-}
+int open_error(int errnum) { return runreport::open_error(errnum); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/outfile.h"
+#include "common/runreport.h"
 
 namespace tailcut {
 
@@ -20,9 +21,7 @@ inline constexpr int err_disk_write = 101;
 inline constexpr int err_heap_overflow = 203;  // short of memory
 
 // Where a failure happened, shown as segment:offset in the report; one per call site.
-struct place {
-  unsigned segment, offset;
-};
+using place = runreport::place;
 inline constexpr place place_open_log{0x0001, 0x00A2};
 inline constexpr place place_create_map{0x0001, 0x00C7};
 inline constexpr place place_read_log{0x0001, 0x0119};
@@ -30,19 +29,6 @@ inline constexpr place place_write_map{0x0001, 0x0154};
 inline constexpr place place_out_of_memory{0x0001, 0x0170};
 inline constexpr place place_close_log{0x0001, 0x01E3};
 inline constexpr place place_close_map{0x0001, 0x01F8};
-
-// How a failed open or create is reported; a cause missing here counts as access denied.
-struct open_failure {
-  int errnum;  // errno of the failed call
-  int error;   // error number of the report
-};
-inline constexpr open_failure open_failures[] = {
-    {ENOENT, err_file_not_found},       {ENOTDIR, err_path_not_found},
-    {ENAMETOOLONG, err_path_not_found}, {ELOOP, err_path_not_found},
-    {EMFILE, err_too_many_open},        {ENFILE, err_too_many_open},
-    {EACCES, err_access_denied},        {EPERM, err_access_denied},
-    {EISDIR, err_access_denied},        {EROFS, err_access_denied},
-};
 
 // The log's section starts at the line whose first characters are exactly these.
 inline constexpr char start_prefix[] = "Category +  ";
@@ -71,7 +57,7 @@ extern bool log_ended;       // set once the end of the log or a Ctrl-Z has been
 
 void reset();
 
-std::string report_text(int error, place where);
+using runreport::report_text;
 [[noreturn]] void runtime_error(int error, place where);
 int open_error(int errnum);
 std::string find_caseless(const std::string &name);

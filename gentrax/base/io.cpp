@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
+#include "common/pipeline.h"
+#include "common/threads.h"
 #include "gentrax/base/error.h"
 
 namespace gx {
@@ -41,6 +41,11 @@ line_reader::line_reader(const std::string &path) : name_(path), buf_(1 << 20) {
   own_ = true;
 }
 
+line_reader::line_reader(const std::string &path, std::unique_ptr<byte_source> source)
+    : name_(path), source_(std::move(source)), buf_(1 << 20) {
+  if (path == "-") name_ = line_reader("-").name();  // standard input is named as in every message
+}
+
 line_reader::~line_reader() {
   if (own_ && f_) std::fclose(f_);
 }
@@ -53,9 +58,16 @@ bool line_reader::fill() {
     pos_ = 0;
   }
   if (len_ == buf_.size()) buf_.resize(buf_.size() * 2);
-  std::size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
+  std::size_t got;
+  if (source_) {
+    long n = source_->read(buf_.data() + len_, buf_.size() - len_);
+    if (n < 0) fail(name_, lineno_ + 1, source_->fault());
+    got = std::size_t(n);
+  } else {
+    got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
+  }
   if (got == 0) {
-    if (std::ferror(f_)) fail(name_, lineno_, "read error: " + sys_error());
+    if (!source_ && std::ferror(f_)) fail(name_, lineno_, "read error: " + sys_error());
     eof_ = true;
     return false;
   }
@@ -247,49 +259,27 @@ void output_group::commit() {
 
 // --- progress and threads ---
 
+static bool progress_shown = false;  // a progress line stands on the terminal
+
 void progress(const std::string &text) {
   if (!::isatty(2)) return;
   std::fprintf(stderr, "\r%s\033[K", text.c_str());
   std::fflush(stderr);
+  progress_shown = true;
 }
 
 void progress_done() {
-  if (::isatty(2)) std::fputs("\r\033[K", stderr);
+  if (!progress_shown) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progress_shown = false;
 }
 
 void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
                 std::size_t serial_below) {
-  const std::size_t parts = std::min<std::size_t>(threads ? threads : 1, n);
-  if (parts <= 1 || n < serial_below) {
-    work(0, n);
-    return;
-  }
-  std::vector<std::thread> pool;
-  pool.reserve(parts);
-  const std::size_t per = (n + parts - 1) / parts;
-  std::size_t from = 0;
-  try {
-    for (; from < n; from += per) pool.emplace_back(work, from, std::min(n, from + per));
-  } catch (const std::system_error &) {
-    // no room for another thread: this one does the ranges left
-  }
-  try {
-    for (; from < n; from += per) work(from, std::min(n, from + per));
-  } catch (...) {
-    for (auto &t : pool) t.join();  // never a thread left running while the failure goes up
-    throw;
-  }
-  for (auto &t : pool) t.join();
+  pipeline::for_ranges(n, threads, work, serial_below);
 }
 
-unsigned default_threads() {
-  if (const char *e = std::getenv("GENTRAX_THREADS")) {
-    char *end = nullptr;
-    long n = std::strtol(e, &end, 10);
-    if (end != e && *end == '\0' && n > 0) return unsigned(n < 1024 ? n : 1024);
-  }
-  unsigned n = std::thread::hardware_concurrency();
-  return n ? n : 1;
-}
+unsigned default_threads() { return unsigned(threads::count()); }
 
 }  // namespace gx

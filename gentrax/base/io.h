@@ -13,10 +13,20 @@
 
 namespace gx {
 
+// Where the bytes of a line_reader come from when they are not a plain file (a decompressor).
+struct byte_source {
+  virtual ~byte_source() = default;
+  // Up to n bytes into buf, 0 at the end, -1 on a fault that fault() then describes.
+  virtual long read(char *buf, std::size_t n) = 0;
+  virtual std::string fault() const = 0;
+};
+
 // A text input read line by line through a large buffer. "-" is standard input.
 class line_reader {
  public:
   explicit line_reader(const std::string &path);
+  // The bytes of `path` ("-": standard input) as the source gives them.
+  line_reader(const std::string &path, std::unique_ptr<byte_source> source);
   ~line_reader();
   line_reader(const line_reader &) = delete;
   line_reader &operator=(const line_reader &) = delete;
@@ -33,6 +43,7 @@ class line_reader {
   std::string name_;
   std::FILE *f_ = nullptr;
   bool own_ = false;
+  std::unique_ptr<byte_source> source_;
   std::vector<char> buf_;
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;
@@ -91,15 +102,26 @@ std::string folder_of(const std::string &path);
 std::string base_name(const std::string &path);  // "x/cross.loc" -> "cross.loc"
 std::string beside(const std::string &path, const std::string &name);
 
-// Progress on standard error, only when it is a terminal.
+// Progress on standard error, only when it is a terminal; progress_done clears the line, if
+// one is shown, before a summary or a message is written.
 void progress(const std::string &text);
 void progress_done();
 
-// Threads to use: GENTRAX_THREADS when set to a positive number, else the cores available.
+// Clears the progress line when a command ends, also by an exception (before its message).
+struct progress_scope {
+  progress_scope() = default;
+  progress_scope(const progress_scope &) = delete;
+  progress_scope &operator=(const progress_scope &) = delete;
+  ~progress_scope() { progress_done(); }
+};
+
+// Threads to use: GENTRAX_THREADS when set to a positive number, else the CPUs this process may
+// run on (common/threads.h).
 unsigned default_threads();
 
 // Runs work(from, to) over [0, n) cut into one contiguous range per thread, and waits for all;
-// on this thread alone when `threads` is 1 or n is below `serial_below`. work must not throw.
+// on this thread alone when `threads` is 1 or n is below `serial_below`. What work throws, or a
+// thread that cannot start, is thrown here once every thread is joined (common/pipeline.h).
 void for_ranges(std::size_t n, unsigned threads, const std::function<void(std::size_t, std::size_t)> &work,
                 std::size_t serial_below = 2);
 

@@ -7,9 +7,7 @@
 namespace gx {
 
 const pop_rec &pop_info(pop p) {
-  for (const auto &r : pop_table)
-    if (r.type == p) return r;
-  return pop_table[0];
+  return pop_table[std::size_t(p)];
 }
 
 static bool same_text(std::string_view a, std::string_view b) {
@@ -23,9 +21,9 @@ static bool same_text(std::string_view a, std::string_view b) {
 bool parse_pop(std::string_view text, pop &type, int &generation) {
   for (const auto &r : pop_table) {
     std::string_view name = r.text;
-    if (!r.generation) {
+    if (!r.has_generation) {
       if (same_text(text, name)) {
-        type = r.type;
+        type = pop(r.code);
         generation = 0;
         return true;
       }
@@ -36,7 +34,7 @@ bool parse_pop(std::string_view text, pop &type, int &generation) {
     char *end = nullptr;
     long g = std::strtol(rest.c_str(), &end, 10);
     if (*end != '\0' || g < 0 || g > 999) return false;
-    type = r.type;
+    type = pop(r.code);
     generation = int(g);
     return true;
   }
@@ -45,7 +43,7 @@ bool parse_pop(std::string_view text, pop &type, int &generation) {
 
 std::string pop_text(pop type, int generation) {
   const pop_rec &r = pop_info(type);
-  return r.generation ? r.text + std::to_string(generation) : std::string(r.text);
+  return r.has_generation ? r.text + std::to_string(generation) : std::string(r.text);
 }
 
 static char fold_genotype_char(char ch) {
@@ -161,6 +159,11 @@ void keep(cross &c, const std::vector<bool> &keep_locus, const std::vector<bool>
     std::vector<std::string> ids;
     for (std::size_t j : cols) ids.push_back(c.ids[j]);
     c.ids.swap(ids);
+  }
+  if (!c.sexes.empty()) {
+    std::vector<std::uint8_t> sexes;
+    for (std::size_t j : cols) sexes.push_back(c.sexes[j]);
+    c.sexes.swap(sexes);
   }
   c.loci.swap(loci);
   c.geno.swap(geno);

@@ -8,32 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "common/codes.h"
+
 namespace gx {
 
 // --- population types ---
 
 enum class pop : std::uint8_t { RI, IM, BC1, F2, DH, DH1, DH2, HAP, HAP1, CP };
 
-struct pop_rec {
-  pop type;
-  const char *text;   // written form in the popt instruction
-  bool generation;    // RI and IM carry a generation number
-  bool two_letter;    // CP: two-letter genotype codes
-  const char *about;  // what the cross is, for messages and help
-};
-
-inline constexpr pop_rec pop_table[] = {
-    {pop::RI, "RI", true, false, "recombinant inbred lines (RI<generation>)"},
-    {pop::IM, "IM", true, false, "intermated population (IM<generation>)"},
-    {pop::BC1, "BC1", false, false, "first backcross"},
-    {pop::F2, "F2", false, false, "F2 intercross"},
-    {pop::DH, "DH", false, false, "doubled haploids"},
-    {pop::DH1, "DH1", false, false, "doubled haploids (DH1)"},
-    {pop::DH2, "DH2", false, false, "doubled haploids (DH2)"},
-    {pop::HAP, "HAP", false, false, "haploids"},
-    {pop::HAP1, "HAP1", false, false, "haploids (HAP1)"},
-    {pop::CP, "CP", false, true, "full-sib family of two heterozygous parents"},
-};
+// The table of population types is common/codes.h's; a pop is its row.
+using pop_rec = codes::population;
+inline constexpr auto &pop_table = codes::populations;
+static_assert(int(pop::CP) == codes::pop_cp && int(pop::RI) == codes::pop_ri);
 
 const pop_rec &pop_info(pop p);
 // "F2", "RI8": the popt text; false when the text names no population type.
@@ -41,25 +27,17 @@ bool parse_pop(std::string_view text, pop &type, int &generation);
 std::string pop_text(pop type, int generation);
 
 // --- genotype codes ---
-// One byte per observation. One-letter types: 0 a, 1 h, 2 b, 3 c, 4 d, 5 missing.
-// CP: 0 aa, 1 ab, 2 bb, 3 a-, 4 b-, 5 ac, 6 ad, 7 bc, 8 bd, 9 missing. Both: 99 erroneous ("?"/"??").
+// One byte per observation (common/codes.h). One-letter types: 0 a, 1 h, 2 b, 3 c, 4 d,
+// 5 missing. CP: 0 aa, 1 ab, 2 bb, 3 a-, 4 b-, 5 ac, 6 ad, 7 bc, 8 bd, 9 missing. Both: 99
+// erroneous ("?"/"??").
 
-inline constexpr std::uint8_t g_a = 0, g_h = 1, g_b = 2, g_c = 3, g_d = 4, g_missing1 = 5;
-inline constexpr std::uint8_t cp_missing = 9;
-inline constexpr std::uint8_t g_error = 99;
+inline constexpr std::uint8_t g_a = 0, g_h = 1, g_b = 2, g_c = 3, g_d = 4, g_missing1 = codes::genotype1_missing;
+inline constexpr std::uint8_t cp_missing = codes::genotype2_missing;
+inline constexpr std::uint8_t g_error = codes::genotype_error;
 
-struct genotype_rec {
-  const char *text;  // canonical written form (first row of a code)
-  std::uint8_t code;
-};
-
-inline constexpr genotype_rec genotype1_table[] = {
-    {"a", 0}, {"h", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"-", 5},
-};
-inline constexpr genotype_rec genotype2_table[] = {
-    {"aa", 0}, {"ab", 1}, {"ba", 1}, {"bb", 2}, {"a-", 3}, {"-a", 3}, {"b-", 4}, {"-b", 4}, {"ac", 5},
-    {"ca", 5}, {"bc", 7}, {"cb", 7}, {"ad", 6}, {"da", 6}, {"bd", 8}, {"db", 8}, {"--", 9},
-};
+using genotype_rec = codes::genotype;
+inline constexpr auto &genotype1_table = codes::genotypes1;
+inline constexpr auto &genotype2_table = codes::genotypes2;
 
 // The code of every one-letter form (256 entries, by byte) and two-letter form (65536, by first
 // byte * 256 + second), made once.
@@ -110,6 +88,11 @@ struct cross {
   std::vector<std::string> ids_read;  // as the file gave them, to know whether they changed
   std::size_t id_begin = 0, id_end = 0;  // the lines of the ID block in `top`
   std::size_t id_anchor = 0;             // where a new ID block goes (above the removals applied)
+  // Sex and cross direction of the individuals, for the X chromosome (empty, or nind entries of
+  // the bits sex_male and sex_pgm1) and the lines of their block in `top` (the line on how X is
+  // coded, then a line per individual), which follows the IDs.
+  std::vector<std::uint8_t> sexes, sexes_read;
+  std::size_t sex_begin = 0, sex_end = 0;
 
   bool two_letter() const { return pop_info(type).two_letter; }
   std::uint8_t missing() const { return missing_code(two_letter()); }
@@ -119,6 +102,8 @@ struct cross {
   // "RIL_0012" or "12" (numbered from 1) where no ID is known
   std::string id(std::size_t j) const { return ids.empty() ? std::to_string(j + 1) : ids[j]; }
 };
+
+inline constexpr std::uint8_t sex_male = 1, sex_pgm1 = 2;  // pgm 1: an F2 of the cross (B x A) x (B x A)
 
 // The individual-ID comment line that import writes and every writer keeps: "; individual 12: RIL_0012".
 std::string id_line(std::size_t number, const std::string &id);

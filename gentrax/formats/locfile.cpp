@@ -5,15 +5,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <exception>
-#include <future>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
+#include "common/pipeline.h"
 #include "gentrax/base/error.h"
+#include "gentrax/formats/textin.h"
+#include "gentrax/formats/xchrom.h"
 #include "gentrax/base/text.h"
 
 namespace gx {
@@ -112,6 +110,62 @@ bool parse_removal_line(std::string_view line, std::vector<std::size_t> &removed
   return removed.size() == count;
 }
 
+// The per-individual values of a block that begins at line `begin` of `top`, less the individuals
+// that gxdma removed since it was written. Returns the line where a renewed block goes: above the
+// removals applied.
+template <class T>
+std::size_t apply_removals(const std::vector<std::string> &top, std::size_t begin, std::vector<T> &values,
+                           const std::string &file) {
+  std::size_t anchor = begin;
+  std::vector<std::size_t> removed;
+  // gxdma writes its own lines above the copied ones: the removal nearest the block came first
+  for (std::size_t i = begin; i-- > 0;) {
+    if (!parse_removal_line(top[i], removed)) continue;
+    std::vector<bool> gone(values.size(), false);
+    for (std::size_t r : removed) {
+      if (r < 1 || r > values.size())
+        fail(file, long(i + 1), "removes individual " + std::to_string(r) + " of " + std::to_string(values.size()));
+      gone[r - 1] = true;
+    }
+    std::vector<T> kept;
+    for (std::size_t j = 0; j < values.size(); ++j)
+      if (!gone[j]) kept.push_back(values[j]);
+    values.swap(kept);
+    anchor = i;
+  }
+  return anchor;
+}
+
+// The sex block ("; sex of individual 1: male"), numbered like the IDs, less the removals.
+void read_sexes(cross &c, const std::string &file) {
+  std::vector<std::uint8_t> sexes;
+  std::size_t begin = 0, end = 0;
+  for (std::size_t i = 0; i < c.top.size(); ++i) {
+    std::size_t n;
+    std::uint8_t sex;
+    if (!parse_sex_line(trim(c.top[i]), n, sex)) {
+      if (!sexes.empty()) break;
+      continue;
+    }
+    if (sexes.empty()) begin = i;
+    if (n != sexes.size() + 1)
+      fail(file, long(i + 1), "individual " + std::to_string(n) + " where " + std::to_string(sexes.size() + 1) +
+                                  " was expected in the list of sexes");
+    sexes.push_back(sex);
+    end = i + 1;
+  }
+  if (sexes.empty()) return;
+  apply_removals(c.top, begin, sexes, file);
+  if (sexes.size() != c.nind)
+    fail(file, long(begin + 1), "the comment lines give the sexes of " + std::to_string(sexes.size()) + " individuals for " +
+                                    std::to_string(c.nind) + " individuals");
+  // the line on how X is coded heads the block and goes with it
+  if (begin > 0 && c.top[begin - 1].compare(0, 20, x_coding_line(c.type).substr(0, 20)) == 0) --begin;
+  c.sex_begin = begin;
+  c.sex_end = end;
+  c.sexes = c.sexes_read = sexes;
+}
+
 // The ID block of `top` and the removals that gxdma made after it was written; without a block,
 // the numbers of the individuals before any removal.
 void read_ids(cross &c, const std::string &file) {
@@ -145,22 +199,7 @@ void read_ids(cross &c, const std::string &file) {
     if (!any) return;
     for (std::size_t j = 0; j < all; ++j) ids.push_back(std::to_string(j + 1));
   }
-  c.id_anchor = begin;
-  // gxdma writes its own lines above the copied ones: the removal nearest the block came first
-  for (std::size_t i = begin; i-- > 0;) {
-    if (!parse_removal_line(c.top[i], removed)) continue;
-    std::vector<bool> gone(ids.size(), false);
-    for (std::size_t r : removed) {
-      if (r < 1 || r > ids.size())
-        fail(file, long(i + 1), "removes individual " + std::to_string(r) + " of " + std::to_string(ids.size()));
-      gone[r - 1] = true;
-    }
-    std::vector<std::string> kept;
-    for (std::size_t j = 0; j < ids.size(); ++j)
-      if (!gone[j]) kept.push_back(ids[j]);
-    ids.swap(kept);
-    c.id_anchor = i;
-  }
+  c.id_anchor = apply_removals(c.top, begin, ids, file);
   if (ids.size() != c.nind)
     fail(file, long(begin + 1), "the comment lines name " + std::to_string(ids.size()) + " individual IDs for " +
                                     std::to_string(c.nind) + " individuals");
@@ -171,6 +210,7 @@ void read_ids(cross &c, const std::string &file) {
 struct header_values {
   bool name = false, popt = false, nloc = false, nind = false;
   std::size_t loci = 0;
+  long nloc_line = 0, nind_line = 0;
 };
 
 // One instruction line "key = value"; false when the line is none.
@@ -194,6 +234,7 @@ bool read_instruction(cross &c, header_values &h, std::string_view line, const s
     if (!parse_count(value, n)) fail(file, lineno, key + " is not a number: \"" + std::string(value) + "\"");
     (key == "nloc" ? h.loci : c.nind) = n;
     (key == "nloc" ? h.nloc : h.nind) = true;
+    (key == "nloc" ? h.nloc_line : h.nind_line) = lineno;
   } else if (key == "transpose" || key == "translate") {
     if (value != "0")
       fail(file, lineno, "the " + key + "d form is read by gxdma only; run gxdma first, it writes the ordinary layout");
@@ -241,14 +282,17 @@ class record_reader {
     for (int ch = 0; ch < 256; ++ch) one_letter_[ch] = genotype_code(false, std::string(1, char(ch)));
   }
 
-  // Starts the record of a name line.
-  void start(std::string_view line, long lineno, std::vector<std::string> &pre) {
+  // Starts the record of a name line, whose record can take no more than `room` bytes.
+  void start(std::string_view line, long lineno, std::vector<std::string> &pre, std::size_t room) {
     std::size_t i = 0;
     while (i < line.size() && !blank(line[i])) ++i;
     locus l;
     l.name.assign(line.substr(0, i));
     l.line = lineno;
     if (l.name.size() > 20) throw piece_error{lineno, "locus name \"" + l.name + "\" is longer than 20 characters"};
+    if (room / (two_ ? 2 : 1) < nind_)  // refused before its row is made
+      throw piece_error{lineno, "locus \"" + l.name + "\": the " + std::to_string(room) + " bytes left cannot hold the " +
+                                    std::to_string(nind_) + " genotypes of nind"};
     for (const std::string &t : pre) {
       group g;
       if (parse_heading(t, g)) p_.groups.push_back(g);
@@ -348,7 +392,7 @@ void parse_piece(std::string_view text, bool two, std::size_t nind, piece &p) {
       }
       if (!blank(line[0])) {
         if (!p.loci.empty() && !rec.complete()) rec.short_record();
-        rec.start(line, lineno, pending);
+        rec.start(line, lineno, pending, text.size() - std::size_t(line.data() - text.data()));
         continue;
       }
       rec.genotypes(line.data(), line.size(), lineno);
@@ -462,15 +506,12 @@ void read_body(cross &c, line_reader &in, const std::string &first, long first_l
   body_builder body(c, in.name(), first_line, std::move(pending), expected);
   const bool two = c.two_letter();
   const std::size_t nind = c.nind;
-  std::deque<std::future<std::unique_ptr<piece>>> running;
-  auto join_oldest = [&] {
-    std::unique_ptr<piece> p = running.front().get();
-    running.pop_front();
-    body.add(*p);
-  };
   std::string carry = first + "\n";
-  for (bool more = true; more;) {
-    std::string text = std::move(carry);
+  bool more = true, last_read = false;
+  // the next piece: whole records of about piece_size bytes (one record longer than that whole)
+  auto next_piece = [&](std::string &text) {
+    if (last_read) return false;
+    text = std::move(carry);
     carry.clear();
     std::size_t want = piece_size, cut = 0;
     while (more) {
@@ -479,42 +520,66 @@ void read_body(cross &c, line_reader &in, const std::string &first, long first_l
       for (std::size_t i = text.size() - 1; i > 0 && !cut; --i)
         if (text[i - 1] == '\n' && record_start(text[i])) cut = i;
       if (cut) break;
-      want *= 2;  // one record longer than a piece
+      want *= 2;
     }
     if (cut) {
       carry.assign(text, cut, std::string::npos);
       text.resize(cut);
     }
-    if (threads <= 1) {
-      piece p;
-      parse_piece(text, two, nind, p);
-      body.add(p);
-      continue;
-    }
-    if (running.size() >= threads) join_oldest();
-    running.push_back(std::async(std::launch::async, [t = std::move(text), two, nind] {
-      auto p = std::make_unique<piece>();
-      parse_piece(t, two, nind, *p);
-      return p;
-    }));
-  }
-  try {
-    while (!running.empty()) join_oldest();
-  } catch (...) {
-    for (auto &r : running) r.wait();
-    throw;
-  }
+    last_read = !more;
+    return true;
+  };
+  struct item {
+    std::string text;
+    piece p;
+  };
+  // a piece a thread being parsed and one being read: the memory of the text in flight
+  pipeline::ordered<item>(
+      threads, std::size_t(threads) + 1, [&](item &it) { return next_piece(it.text); },
+      [&](item &it) {
+        it.p = piece{};
+        parse_piece(it.text, two, nind, it.p);
+      },
+      [&](item &it) {
+        body.add(it.p);
+        it.p = piece{};
+      });
   c.tail.swap(body.carried());
 }
 
 }  // namespace
 
-cross read_loc(const std::string &path, unsigned threads) {
-  line_reader in(path);
-  return read_loc(in, threads);
+namespace {
+
+// A header that claims more than the text can hold is refused before anything is made for it:
+// every genotype takes a byte at least (two in the two-letter codes), every record a name and a
+// line end. `bytes` is the size of the text, 0 when not known (a stream, a compressed file).
+void check_claims(const cross &c, const header_values &h, std::uint64_t bytes, const std::string &file) {
+  if (bytes == 0) return;
+  const std::uint64_t per_locus = std::uint64_t(c.nind) * (c.two_letter() ? 2 : 1) + 2;
+  if (c.nind > bytes || h.loci > bytes / per_locus) {
+    const bool ind = c.nind > bytes;
+    fail(file, ind ? h.nind_line : h.nloc_line,
+         "the header claims nloc = " + std::to_string(h.loci) + " loci of nind = " + std::to_string(c.nind) +
+             " individuals, more than the file's " + std::to_string(bytes) + " bytes can hold");
+  }
 }
 
-cross read_loc(line_reader &in, unsigned threads) {
+cross read_loc_text(line_reader &in, unsigned threads, std::uint64_t bytes);
+
+}  // namespace
+
+cross read_loc(const std::string &path, unsigned threads) {
+  std::uint64_t bytes = 0;
+  std::unique_ptr<line_reader> input = open_text(path, &bytes);
+  return read_loc_text(*input, threads, bytes);
+}
+
+cross read_loc(line_reader &in, unsigned threads) { return read_loc_text(in, threads, 0); }
+
+namespace {
+
+cross read_loc_text(line_reader &in, unsigned threads, std::uint64_t bytes) {
   cross c;
   const std::string &file = in.name();
   std::string line;
@@ -541,19 +606,21 @@ cross read_loc(line_reader &in, unsigned threads) {
   }
   for (auto [given, key] : {std::pair{h.popt, "popt"}, {h.nloc, "nloc"}, {h.nind, "nind"}})
     if (!given) fail(file, lineno, std::string("the header has no ") + key + " instruction");
+  check_claims(c, h, bytes, file);
   read_ids(c, file);
-  // a header can claim what the body does not hold: the tables grow with what is read
-  const std::size_t likely = std::min<std::size_t>(h.loci, std::size_t(1) << 24);
+  read_sexes(c, file);
+  // a header can claim what the body does not hold (the size of a stream is not known): the
+  // tables grow with what is read
+  const std::size_t likely = std::min<std::size_t>(h.loci, bytes ? std::size_t(1) << 24 : std::size_t(1) << 16);
   c.loci.reserve(likely);
-  if (c.nind && likely <= (std::size_t(1) << 32) / c.nind) c.geno.reserve(likely * c.nind);
+  const std::size_t room = bytes ? std::size_t(1) << 32 : std::size_t(1) << 26;
+  if (c.nind && likely <= room / c.nind) c.geno.reserve(likely * c.nind);
   read_body(c, in, line, lineno, std::move(pending), likely, threads ? threads : default_threads());
   if (c.loci.size() != h.loci)
     fail(file, 0, "nloc = " + std::to_string(h.loci) + ", but the file holds " + std::to_string(c.loci.size()) + " loci");
   count_groups(c);
   return c;
 }
-
-namespace {
 
 void put_record(std::string &o, const cross &c, std::size_t l) {
   const locus &lc = c.loci[l];
@@ -610,61 +677,54 @@ void put_top(std::string &o, const cross &c) {
   auto put = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) o.append(c.top[i]).push_back('\n');
   };
-  if (c.ids == c.ids_read) {
+  if (c.ids == c.ids_read && c.sexes == c.sexes_read) {
     put(0, c.top.size());
     return;
   }
-  // the old block goes; the new one stands above the removals it already reflects
+  // the old blocks go; the new ones stand above the removals they already reflect
   put(0, c.id_anchor);
   for (std::size_t j = 0; j < c.ids.size(); ++j) o.append(id_line(j + 1, c.ids[j])).push_back('\n');
-  put(c.id_anchor, c.id_begin);
-  put(c.id_end, c.top.size());
+  if (!c.sexes.empty()) o.append(x_coding_line(c.type)).push_back('\n');
+  for (std::size_t j = 0; j < c.sexes.size(); ++j)
+    o.append(sex_line(j + 1, c.sexes[j], c.type == pop::F2)).push_back('\n');
+  for (std::size_t i = c.id_anchor; i < c.top.size(); ++i)
+    if ((i < c.id_begin || i >= c.id_end) && (i < c.sex_begin || i >= c.sex_end)) o.append(c.top[i]).push_back('\n');
 }
 
 // The whole file through `flush`, which takes the text made so far (about a megabyte at a time).
-// The records of loci [first, ...) in chunks of `chunk` loci, texts[k] the k-th chunk, made on
-// `threads` threads.
-void put_chunks(const cross &c, std::size_t first, std::size_t chunk, std::vector<std::string> &texts,
-                unsigned threads) {
-  std::exception_ptr failure;
-  std::mutex m;
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t)
-    pool.emplace_back([&, t] {
-      try {
-        for (std::size_t k = t; k < texts.size(); k += threads) {
-          texts[k].clear();
-          const std::size_t from = std::min(c.nloc(), first + k * chunk), to = std::min(c.nloc(), from + chunk);
-          for (std::size_t l = from; l < to; ++l) put_record(texts[k], c, l);
-        }
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(m);
-        failure = std::current_exception();
-      }
-    });
-  for (std::thread &th : pool) th.join();
-  if (failure) std::rethrow_exception(failure);
-}
-
-template <class Flush>
-void emit(const cross &c, Flush flush, unsigned threads = 1) {
-  std::string o;
+void put_head(std::string &o, const cross &c, std::size_t nloc) {
   put_top(o, c);
   o.append("name = ").append(c.popname).push_back('\n');
   o.append("popt = ").append(pop_text(c.type, c.generation)).push_back('\n');
-  o.append("nloc = ").append(std::to_string(c.nloc())).push_back('\n');
+  o.append("nloc = ").append(std::to_string(nloc)).push_back('\n');
   o.append("nind = ").append(std::to_string(c.nind)).push_back('\n');
+}
+
+// The records of all loci through `flush`, after the text already in o.
+template <class Flush>
+void emit_records(const cross &c, Flush flush, unsigned threads, std::string &o) {
   constexpr std::size_t chunk = 2048;  // loci whose records one thread makes at a time
   if (threads > 1 && c.nloc() > chunk) {
-    // the records in file order, two chunks per thread made at once
+    // the records in file order, two chunks per thread made or waiting at once
     flush(o);
     o.clear();
-    std::vector<std::string> texts(2 * std::size_t(threads));
-    for (std::size_t first = 0; first < c.nloc(); first += texts.size() * chunk) {
-      put_chunks(c, first, chunk, texts, threads);
-      for (const std::string &t : texts)
-        if (!t.empty()) flush(t);
-    }
+    struct item {
+      std::size_t from = 0;
+      std::string text;
+    };
+    std::size_t next = 0;
+    pipeline::ordered<item>(
+        threads, 2 * std::size_t(threads),
+        [&](item &it) {
+          it.from = next;
+          next += chunk;
+          return it.from < c.nloc();
+        },
+        [&](item &it) {
+          it.text.clear();
+          for (std::size_t l = it.from; l < std::min(c.nloc(), it.from + chunk); ++l) put_record(it.text, c, l);
+        },
+        [&](item &it) { flush(it.text); });
   } else {
     for (std::size_t l = 0; l < c.nloc(); ++l) {
       put_record(o, c, l);
@@ -674,6 +734,13 @@ void emit(const cross &c, Flush flush, unsigned threads = 1) {
       }
     }
   }
+}
+
+template <class Flush>
+void emit(const cross &c, Flush flush, unsigned threads = 1) {
+  std::string o;
+  put_head(o, c, c.nloc());
+  emit_records(c, flush, threads, o);
   for (const std::string &t : c.tail) o.append(t).push_back('\n');
   flush(o);
 }
@@ -682,6 +749,16 @@ void emit(const cross &c, Flush flush, unsigned threads = 1) {
 
 void write_loc(output_file &out, const cross &c, unsigned threads) {
   emit(c, [&](const std::string &o) { out.write(o); }, threads);
+}
+
+void write_loc_head(output_file &out, const cross &c, std::size_t nloc) {
+  std::string o;
+  put_head(o, c, nloc);
+  out.write(o);
+}
+
+void append_loc_records(std::string &o, const cross &c) {
+  for (std::size_t l = 0; l < c.nloc(); ++l) put_record(o, c, l);
 }
 
 std::string loc_text(const cross &c) {

@@ -2,6 +2,7 @@
 #include "gentrax/formats/nametable.h"
 
 #include "gentrax/base/error.h"
+#include "gentrax/formats/textin.h"
 #include "gentrax/base/text.h"
 
 namespace gx {
@@ -28,7 +29,8 @@ void write_names(output_file &out, const std::vector<name_row> &rows) {
 }
 
 std::vector<name_row> read_names(const std::string &path) {
-  line_reader in(path);
+  std::unique_ptr<line_reader> input = open_text(path);
+  line_reader &in = *input;
   std::string line;
   if (!in.next(line) || line != name_table_header)
     fail(path, 1, std::string("no name table: the first line must be \"") + name_table_header + "\"");

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include "gentrax/base/error.h"
+#include "gentrax/formats/textin.h"
 #include "gentrax/base/model.h"
 
 namespace gx {
@@ -23,6 +26,45 @@ std::string trimmed(const std::string &s) {
   return b == std::string::npos ? "" : s.substr(b, e + 1 - b);
 }
 
+// The lines of a table with a byte-order mark at its start dropped (spreadsheet programs write
+// one), and lines read ahead to tell the form given back first.
+class table_lines {
+ public:
+  explicit table_lines(line_reader &in) : in_(in) {}
+  bool next(std::string &line) {
+    if (!ahead_.empty()) {
+      line = std::move(ahead_.front().first);
+      line_ = ahead_.front().second;
+      ahead_.erase(ahead_.begin());
+      return true;
+    }
+    if (!in_.next(line)) return false;
+    line_ = in_.line_number();
+    if (line_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    return true;
+  }
+  long line_number() const { return line_; }
+  const std::string &name() const { return in_.name(); }
+  // Reads ahead up to n lines that are not empty; next() gives them again.
+  std::vector<std::string> peek(std::size_t n) {
+    std::vector<std::pair<std::string, long>> got;
+    std::string line;
+    std::vector<std::string> full;
+    while (full.size() < n && next(line)) {
+      if (line.find_first_not_of(" \t") != std::string::npos) full.push_back(line);
+      got.emplace_back(line, line_);
+    }
+    got.insert(got.end(), ahead_.begin(), ahead_.end());
+    ahead_.swap(got);
+    return full;
+  }
+
+ private:
+  line_reader &in_;
+  std::vector<std::pair<std::string, long>> ahead_;
+  long line_ = 0;
+};
+
 struct csv_rows {
   std::vector<std::vector<std::string>> rows;
   std::vector<long> lines;
@@ -30,7 +72,8 @@ struct csv_rows {
 
 // Every non-empty line, all with as many fields as the first.
 csv_rows read_rows(const std::string &path) {
-  line_reader in(path);
+  std::unique_ptr<line_reader> input = open_text(path);
+  table_lines in(*input);
   csv_rows r;
   std::string line;
   while (in.next(line)) {
@@ -119,9 +162,11 @@ std::size_t phenotype_count(const std::vector<std::string> &chroms, const std::s
 
 void check_position(const rqtl_marker &m, const std::string &path, long line) {
   char *end = nullptr;
-  std::strtod(m.pos.c_str(), &end);
+  double v = std::strtod(m.pos.c_str(), &end);
   if (m.pos.empty() || *end != '\0')
     fail(path, line, "position \"" + m.pos + "\" of marker \"" + m.name + "\" is no number");
+  if (!std::isfinite(v))
+    fail(path, line, "position \"" + m.pos + "\" of marker \"" + m.name + "\" is no finite number");
 }
 
 void find_ids(rqtl_table &t) {
@@ -130,7 +175,7 @@ void find_ids(rqtl_table &t) {
 }
 
 // csv: a row per individual; the genotypes are coded as they come and turned marker-major at the end.
-void read_csv_rows(line_reader &in, rqtl_table &t, const code_reader &code) {
+void read_csv_rows(table_lines &in, rqtl_table &t, const code_reader &code) {
   const std::string &path = in.name();
   std::string line;
   std::vector<std::string> names;
@@ -180,7 +225,7 @@ void read_csv_rows(line_reader &in, rqtl_table &t, const code_reader &code) {
 }
 
 // csvr: a row per phenotype, then a row per marker; the individuals are the columns.
-void read_csvr_rows(line_reader &in, rqtl_table &t, const code_reader &code) {
+void read_csvr_rows(table_lines &in, rqtl_table &t, const code_reader &code) {
   const std::string &path = in.name();
   std::string line;
   std::size_t nfield = 0, first = 0;
@@ -220,15 +265,36 @@ void read_csvr_rows(line_reader &in, rqtl_table &t, const code_reader &code) {
 
 }  // namespace
 
-rqtl_table read_rqtl(const std::string &path, bool csvr, const std::vector<std::string> &codes) {
-  line_reader in(path);
+namespace {
+
+// csvr when the second field of the first row is empty (the chromosome of a phenotype) and the
+// first field of the second row is not (a name); csv has its names in the first row and an empty
+// field first in the second (the chromosome row).
+bool looks_csvr(const std::vector<std::string> &lines) {
+  if (lines.size() < 2) return false;
+  std::vector<std::string> a = csv_fields(lines[0]), b = csv_fields(lines[1]);
+  return a.size() >= 2 && a[1].empty() && !b.empty() && !b[0].empty();
+}
+
+}  // namespace
+
+rqtl_table read_rqtl(const std::string &path, rqtl_form form, const std::vector<std::string> &codes) {
+  std::unique_ptr<line_reader> input = open_text(path);
+  table_lines in(*input);
   rqtl_table t;
-  t.csvr = csvr;
+  const bool seen_csvr = looks_csvr(in.peek(2));
+  t.csvr = form == rqtl_form::detect ? seen_csvr : form == rqtl_form::csvr;
   code_reader code(path, codes);
-  if (csvr)
-    read_csvr_rows(in, t, code);
-  else
-    read_csv_rows(in, t, code);
+  try {
+    if (t.csvr)
+      read_csvr_rows(in, t, code);
+    else
+      read_csv_rows(in, t, code);
+  } catch (const input_error &e) {
+    if (form == rqtl_form::detect || seen_csvr == t.csvr) throw;
+    throw input_error(std::string(e.what()) + "; the file looks like " + (seen_csvr ? "csvr" : "csv") +
+                      ": --format " + (seen_csvr ? "csvr" : "csv"));
+  }
   if (t.ids.empty()) fail(path, 0, "holds no individual");
   return t;
 }

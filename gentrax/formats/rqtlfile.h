@@ -27,10 +27,11 @@ struct rqtl_table {
   std::vector<std::uint8_t> geno;                // our one-letter codes, marker-major
 };
 
-// Reads a csv (csvr = false) or csvr table. `codes` are the file's codes of AA, AB, BB, not BB
+enum class rqtl_form { csv, csvr, detect };
+// Reads a csv or csvr table (detect: the form told by its first two rows, whatever its name). `codes` are the file's codes of AA, AB, BB, not BB
 // and not AA (R/qtl's genotypes argument); "-", "NA" and empty fields are missing. Rows of
 // unequal length and codes that are none of these fail with their line.
-rqtl_table read_rqtl(const std::string &path, bool csvr, const std::vector<std::string> &codes);
+rqtl_table read_rqtl(const std::string &path, rqtl_form form, const std::vector<std::string> &codes);
 
 // Splits one line at commas; fields in double quotes may hold commas ("" is a quote).
 std::vector<std::string> csv_fields(const std::string &line);

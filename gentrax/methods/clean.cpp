@@ -4,13 +4,11 @@
 #include <atomic>
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 
+#include "common/pipeline.h"
 #include "gentrax/methods/cleantables.h"
+#include "gentrax/formats/xchrom.h"
 
 namespace gx {
 
@@ -31,7 +29,7 @@ std::vector<piece> cut(const cross &c, const clean_options &o) {
   std::vector<piece> pieces;
   for (std::size_t gi = 0; gi < c.groups.size(); ++gi) {
     const group &g = c.groups[gi];
-    if (!smoothed(g)) continue;
+    if (!smoothed(g) || is_x_group(c, int(gi))) continue;  // the models know no hemizygous males
     std::size_t step = o.method == clean_method::smooth ? std::max<std::size_t>(o.block, 1) : g.count;
     for (std::size_t l = g.first; l < g.first + g.count; l += step)
       pieces.push_back({gi, l, std::min(l + step, g.first + g.count)});
@@ -100,63 +98,31 @@ clean_result judge_cross(const cross &c, const value_coding &v, const clean_opti
   const std::vector<piece> pieces = cut(c, o);
   clean_result res;
   res.groups.resize(c.groups.size());
-  std::vector<std::unique_ptr<piece_result>> done(pieces.size());
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(o.threads, pieces.size()));
-  const std::size_t ahead = 2 * threads;  // pieces held at once, bounding the memory
-  std::mutex m;
-  std::condition_variable ready, room;
-  std::size_t next = 0, taken = 0;  // next piece to start; pieces handed on in order
-  std::exception_ptr failure;
-  auto work = [&] {
-    judge j(c, v, o);
-    for (;;) {
-      std::size_t i;
-      {
-        std::unique_lock<std::mutex> lock(m);
-        room.wait(lock, [&] { return failure || next >= pieces.size() || next < taken + ahead; });
-        if (failure || next >= pieces.size()) return;
-        i = next++;
-      }
-      std::unique_ptr<piece_result> r;
-      try {
-        r = j.run(pieces[i]);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(m);
-        if (!failure) failure = std::current_exception();
-        ready.notify_all();
-        room.notify_all();
-        return;
-      }
-      std::lock_guard<std::mutex> lock(m);
-      done[i] = std::move(r);
-      ready.notify_all();
-    }
+  // each worker keeps its scratch rows; at most two pieces a thread are held at once
+  std::vector<std::unique_ptr<judge>> judges(threads);
+  struct item {
+    std::size_t index = 0;
+    std::unique_ptr<piece_result> result;
   };
-  std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    std::unique_ptr<piece_result> r;
-    {
-      std::unique_lock<std::mutex> lock(m);
-      ready.wait(lock, [&] { return failure || done[i]; });
-      if (failure) break;
-      r = std::move(done[i]);
-      taken = i + 1;
-      room.notify_all();
-    }
-    try {
-      if (o.scores) sink(r->rows);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(m);
-      failure = std::current_exception();
-      room.notify_all();
-      break;
-    }
-    add(res.groups[pieces[i].group], r->counts);
-    res.removed.insert(res.removed.end(), r->removed.begin(), r->removed.end());
-  }
-  for (std::thread &t : pool) t.join();
-  if (failure) std::rethrow_exception(failure);
+  std::size_t next = 0;
+  pipeline::ordered<item>(
+      unsigned(threads), 2 * threads,
+      [&](item &it) {
+        it.index = next;
+        return next++ < pieces.size();
+      },
+      [&](item &it, unsigned w) {
+        if (!judges[w]) judges[w] = std::make_unique<judge>(c, v, o);
+        it.result = judges[w]->run(pieces[it.index]);
+      },
+      [&](item &it) {
+        const piece_result &r = *it.result;
+        if (o.scores) sink(r.rows);
+        add(res.groups[pieces[it.index].group], r.counts);
+        res.removed.insert(res.removed.end(), r.removed.begin(), r.removed.end());
+        it.result.reset();
+      });
   return res;
 }
 

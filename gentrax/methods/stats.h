@@ -81,8 +81,21 @@ struct individual_pair {
 std::vector<individual_pair> similar_individuals(const cross &c, double min_share, unsigned threads = 1);
 
 // Sets of loci whose genotypes (missing points included) are identical, each in file order,
-// the sets ordered by their first locus; found through a hash of each locus's genotypes.
-std::vector<std::vector<std::size_t>> identical_loci(const cross &c);
+// the sets ordered by their first locus; found by sorting a hash of each locus's genotypes (made
+// on `threads`) and comparing the rows of equal hashes.
+std::vector<std::vector<std::size_t>> identical_loci(const cross &c, unsigned threads = 1);
+
+// The X chromosome counted apart (a file with sex lines): per X locus the females' AA, ABf, ABr,
+// BB and the males' hemizygous AY, BY (x_class_names, the classes of R/qtl's geno.table), the
+// missing points of each sex, and the 1:1 test of the two classes in each sex (females: AA:AB,
+// or BB:AB for pgm 1). Erroneous points and codes that are no X genotype count as missing.
+struct x_locus_stats {
+  std::array<long, 6> count{};
+  long females = 0, males = 0, female_missing = 0, male_missing = 0;
+  double p_female = NAN, p_male = NAN;
+};
+std::vector<std::size_t> x_loci(const cross &c);
+x_locus_stats count_x_locus(const cross &c, std::size_t l);
 
 // The name of a group for tables and messages: its name, or its number, or "unmapped".
 std::string group_label(const cross &c, int g);

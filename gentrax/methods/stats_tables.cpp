@@ -132,6 +132,29 @@ std::string duplicate_table(const cross &c, const std::vector<std::vector<std::s
   return o;
 }
 
+std::string x_table(const cross &c, const std::vector<std::size_t> &loci, const std::vector<x_locus_stats> &s) {
+  std::string o = "record\tgroup\tlocus\tposition\tfemales\tfemale_missing\tAA\tABf\tABr\tBB\tmales\tmale_missing\tAY\tBY"
+                  "\tp_female\tp_male\n";
+  for (std::size_t k = 0; k < loci.size(); ++k) {
+    const x_locus_stats &x = s[k];
+    const locus &lc = c.loci[loci[k]];
+    put(o, long(loci[k] + 1));
+    o += '\t' + group_label(c, lc.group) + '\t' + lc.name + '\t';
+    put_fixed(o, lc.position, 2);
+    for (long v : {x.females, x.female_missing, x.count[0], x.count[1], x.count[2], x.count[3], x.males, x.male_missing,
+                   x.count[4], x.count[5]}) {
+      o += '\t';
+      put(o, v);
+    }
+    o += '\t';
+    put_general(o, x.p_female);
+    o += '\t';
+    put_general(o, x.p_male);
+    o += '\n';
+  }
+  return o;
+}
+
 std::string pair_table(const cross &c, const std::vector<individual_pair> &pairs) {
   std::string o = "individual1\tid1\tindividual2\tid2\tboth_typed\tagree\tshare\n";
   for (const auto &p : pairs)

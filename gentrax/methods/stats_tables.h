@@ -19,6 +19,9 @@ std::string locus_table(const cross &c, const std::vector<locus_stats> &s);
 std::string individual_table(const cross &c, const std::vector<individual_stats> &s);
 // set record group locus (the first locus of a set is the one filter keeps)
 std::string duplicate_table(const cross &c, const std::vector<std::vector<std::size_t>> &sets);
+// record group locus position females female_missing AA ABf ABr BB males male_missing AY BY p_female
+// p_male: the X loci `loci` counted by sex
+std::string x_table(const cross &c, const std::vector<std::size_t> &loci, const std::vector<x_locus_stats> &s);
 // individual1 id1 individual2 id2 both_typed agree share
 std::string pair_table(const cross &c, const std::vector<individual_pair> &pairs);
 

@@ -56,5 +56,14 @@ got=$(complete_line gentrax plot geno --wi)
 [ "$got" = "--width " ] || say "completion of 'gentrax plot geno --wi': '$got'"
 got=$(complete_line gentrax stats --m)
 [ "$got" = "--map " ] || say "completion of 'gentrax stats --m': '$got'"
+# the values of the enumerated options
+for c in "clean --method |errorlod smooth " "export rqtl --format |csv csvr " "import rqtl --format csv|csv csvr " \
+         "clean --map-function |haldane kosambi " "import vcf --pop D|DH DH1 DH2 " "import rqtl --pop R|RI "; do
+  words=${c%%|*}
+  want=${c#*|}
+  # the last word is the one completed: "--format csv" completes "csv", "--method " completes ""
+  case $words in *" ") got=$(complete_line gentrax ${words% } "") ;; *) got=$(complete_line gentrax ${words% *} "${words##* }") ;; esac
+  [ "$got" = "$want" ] || say "completion of 'gentrax $words': '$got', not '$want'"
+done
 [ "$bad" = 0 ] && echo "install: complete"
 exit "$bad"

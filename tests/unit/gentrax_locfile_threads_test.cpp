@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
+#include "common/pipeline.h"
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
 
@@ -58,4 +60,31 @@ TEST(GentraxLocfileThreads, SameBytesOnEveryCount) {
     EXPECT_EQ(written(c, 1), one);
     for (unsigned threads : {2u, 3u, 16u}) EXPECT_EQ(written(c, threads), one) << cp << " " << threads;
   }
+}
+
+namespace {
+
+int starts_left = 0;
+void fail_when_none_left() {
+  if (starts_left-- <= 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+}  // namespace
+
+// Under a memory limit threads may not start: the file is read and written whole all the same,
+// on the threads that could be had (none: this one), as the same bytes.
+TEST(GentraxLocfileThreads, ThreadsThatCannotStartChangeNothing) {
+  gx::cross c = made(false, 60000, 90);  // several pieces of the reader
+  const std::string one = gx::loc_text(c);
+  fs::path p = fs::temp_directory_path() / ("gentrax_locfile_starts_" + std::to_string(::getpid()) + ".loc");
+  std::ofstream(p, std::ios::binary) << one;
+  for (int allowed : {0, 1, 3}) {
+    starts_left = allowed;
+    pipeline::start_hook old = pipeline::set_start_hook(fail_when_none_left);
+    std::string out = written(c, 8), back = gx::loc_text(gx::read_loc(p.string(), 8));
+    pipeline::set_start_hook(old);
+    EXPECT_EQ(out, one) << allowed;
+    EXPECT_EQ(back, one) << allowed;
+  }
+  fs::remove(p);
 }

@@ -42,24 +42,10 @@ struct outcome {
   std::string out;
 };
 
-// Runs `body` in a child whose standard output goes to a file; its exit status and output.
+// Runs `body` in a child in the folder; its exit status and standard output.
 outcome in_child(const folder &f, const std::function<void()> &body) {
-  std::string said = f.path + ".stdout";
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(126);
-    dup2(fd, 1);
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  outcome o{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), read_file(said)};
-  unlink(said.c_str());
-  return o;
+  program_run::finished r = program_run::run_in_child(f.path, body);
+  return {r.status, r.out};
 }
 
 const std::string checked_header = "name = t\npopt = F2\nnloc = 2\nnind = 3\n\nl1 aaa\nl2 bbb\n";

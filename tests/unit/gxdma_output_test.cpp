@@ -26,8 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string program() { return program_run::bin("gxdma"); }
-
 using program_run::folder;
 using program_run::read_file;
 using program_run::write_file;
@@ -75,39 +73,23 @@ void cp_files(const std::string &prefix, int nloc, int nind, unsigned seed) {
 
 using names = std::set<std::string>;
 
-struct started {
-  pid_t pid;
-  std::string out_path;
-  std::string out() const { return read_file(out_path); }
-};
+using program_run::started;
 
-// Starts gxdma in `where` with `args`; standard output goes to a file beside the folder.
-started start(const std::string &where, const std::vector<std::string> &args, rlim_t file_limit = RLIM_INFINITY,
-              const char *threads = nullptr) {
-  static int runs = 0;
-  started s;
-  s.out_path = where + ".stdout" + std::to_string(runs++);
-  std::string prog = program();
-  std::fflush(nullptr);
-  s.pid = fork();
-  if (s.pid == 0) {
-    int fd = open(s.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = open("/dev/null", O_RDONLY);
-    if (fd < 0 || null < 0 || chdir(where.c_str()) != 0) _exit(126);
-    dup2(null, 0);
-    dup2(fd, 1);
+// The file size limit and the thread count of a run, set in its child.
+std::function<void()> limits(rlim_t file_limit, const char *threads) {
+  return [file_limit, threads] {
     if (file_limit != RLIM_INFINITY) {
       rlimit r{file_limit, file_limit};
       setrlimit(RLIMIT_FSIZE, &r);
     }
     if (threads) setenv("GENTRAX_THREADS", threads, 1);
-    std::vector<char *> argv{const_cast<char *>("gxdma")};
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(prog.c_str(), argv.data());
-    _exit(127);
-  }
-  return s;
+  };
+}
+
+// Starts gxdma in `where` with `args`; standard output goes to a file beside the folder.
+started start(const std::string &where, const std::vector<std::string> &args, rlim_t file_limit = RLIM_INFINITY,
+              const char *threads = nullptr) {
+  return program_run::start(where, "gxdma", args, limits(file_limit, threads));
 }
 
 // The exit status, or 128 + the signal; a run that would hang is ended after a minute.
@@ -122,8 +104,8 @@ int finish(const started &s, std::string *out = nullptr) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (out) *out = s.out();
-  unlink(s.out_path.c_str());
+  if (out) *out = read_file(s.stdout_path);
+  unlink(s.stdout_path.c_str());
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 }
 
@@ -134,13 +116,8 @@ struct result {
 
 result run(const std::string &where, const std::vector<std::string> &args, rlim_t file_limit = RLIM_INFINITY,
            const char *threads = nullptr) {
-  started s = start(where, args, file_limit, threads);
-  std::string text;
-  int st = 0;
-  waitpid(s.pid, &st, 0);
-  text = s.out();
-  unlink(s.out_path.c_str());
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), text};
+  program_run::finished r = program_run::run(where, "gxdma", args, limits(file_limit, threads));
+  return {r.status, r.out};
 }
 
 std::string last_line(const std::string &text) {

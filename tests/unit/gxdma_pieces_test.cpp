@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -28,22 +29,11 @@ struct outcome {
 };
 
 outcome run(const std::string &where, const std::string &data, const char *threads) {
-  const std::string out_path = where + "/stdout", loc = where + "/out.loc";
+  const std::string loc = where + "/out.loc";
   unlink(loc.c_str());
-  std::string prog = program_run::bin("gxdma");
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(where.c_str()) != 0 || !freopen(out_path.c_str(), "w", stdout) || !freopen("/dev/null", "r", stdin))
-      _exit(126);
-    setenv("GENTRAX_THREADS", threads, 1);
-    std::string i = "i=" + data;
-    execl(prog.c_str(), "gxdma", i.c_str(), "o=out", "o", "s", static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  outcome o{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), read_file(out_path), ""};
+  program_run::finished r = program_run::run(where, "gxdma", {"i=" + data, "o=out", "o", "s"},
+                                             [threads] { setenv("GENTRAX_THREADS", threads, 1); });
+  outcome o{r.status, r.out, ""};
   if (access(loc.c_str(), F_OK) == 0) {
     std::string text = read_file(loc);
     o.file = text.substr(text.find('\n'));
@@ -335,6 +325,79 @@ TEST(gxdma_pieces, translated_codes_read_in_pieces_are_those_of_one_thread) {
   ASSERT_EQ(one.status, 0) << one.out;
   EXPECT_NE(one.out.find("\"7\""), std::string::npos) << one.out;
   EXPECT_TRUE(run(f.path, "x.dat", "8") == one);
+}
+
+// Codes two characters wide: a translation table of two-letter codes, and the standard codes of CP,
+// go into the store a pair at a time on every thread count. A file in two-letter codes gives the
+// records of the same genotypes in one-letter codes; a fault far into it ends the run as on one
+// thread.
+TEST(gxdma_pieces, two_letter_codes_are_read_as_one_thread_reads_them) {
+  struct pair_case {
+    const char *what;
+    const char *pop;
+    bool blanks;                    // one blank between genotypes, else side by side
+    bool lower;                     // the data in lower case, the table in upper case
+    const char *fault;              // written over genotype people / 2 of record deep / 2
+    const char *insert;             // put before the first genotype of record deep / 2
+    bool ends_badly;                // a message names record deep / 2
+  };
+  const pair_case cases[] = {
+      {"side by side", "F2", false, false, nullptr, nullptr, false},
+      {"a blank apart", "F2", true, false, nullptr, nullptr, false},
+      {"a blank apart, lower case", "F2", true, true, nullptr, nullptr, false},
+      {"a comment among the pairs", "F2", true, false, nullptr, "; AA AB\n", false},
+      {"a pair that is no code", "F2", true, false, "AX", nullptr, true},
+      {"a pair that is no code, side by side", "F2", false, false, "X?", nullptr, true},
+      {"an annotation the type does not allow", "F2", true, false, nullptr, "<abxab> ", true},
+      {"CP, its own codes", "CP", true, false, nullptr, nullptr, false},
+      {"CP, side by side", "CP", false, false, nullptr, nullptr, false},
+      {"CP, a pair that is no code", "CP", true, false, "zz", nullptr, true},
+      {"CP, annotations", "CP", true, false, nullptr, "<abxab> {01} ", false},
+  };
+  constexpr int loci = 5000, people = 400;
+  const char *const f2_pairs[] = {"AA", "AB", "BB", "??"}, f2_letters[] = "ahb-";
+  const char *const cp_pairs[] = {"aa", "ab", "bb", "ac", "--"};
+  folder f;
+  write_file(f / "two.tr", "AA -> a\nAB -> h\nBB -> b\n?? -> -\n");
+  for (const pair_case &c : cases) {
+    const bool cp = std::string(c.pop) == "CP";
+    std::string head = std::string("name = t\npopt = ") + c.pop + "\nnloc = " + std::to_string(loci) +
+                       "\nnind = " + std::to_string(people) + "\n";
+    std::string two = head + (cp ? "" : "translate = two.tr\n") + "\n", one = head + "\n";
+    unsigned seed = 21;
+    for (int l = 0; l < loci; ++l) {
+      std::string name = "m" + std::to_string(l) + (l % 3 ? " " : "\n");
+      std::string r2 = name, r1 = name;
+      if (l == deep / 2 && c.insert) r2 += c.insert;
+      for (int i = 0; i < people; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned g = (seed >> 16) % (cp ? 5 : 4);
+        std::string p = cp ? cp_pairs[g] : f2_pairs[g];
+        if (c.lower)
+          for (char &ch : p) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (l == deep / 2 && i == people / 2 && c.fault) p = c.fault;
+        r2 += p + (i % 50 == 49 ? "\n" : c.blanks ? " " : "");
+        r1 += std::string(1, cp ? '-' : f2_letters[g]);
+      }
+      two += r2 + "\n";
+      one += r1 + "\n";
+    }
+    write_file(f / "two.dat", two);
+    const outcome first = run(f.path, "two.dat", "1");
+    for (const char *threads : {"3", "16"})
+      EXPECT_TRUE(run(f.path, "two.dat", threads) == first) << c.what << ", " << threads << " threads:\n"
+                                                            << first.out.substr(0, 400);
+    EXPECT_EQ(first.out.find("at locus  " + std::to_string(deep / 2 + 1)) != std::string::npos, c.ends_badly)
+        << c.what << first.out.substr(0, 400);
+    if (c.ends_badly) continue;
+    ASSERT_EQ(first.status, 0) << c.what << first.out;
+    if (cp) continue;
+    write_file(f / "one.dat", one);
+    const outcome plain = run(f.path, "one.dat", "1");
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    const std::string records = plain.file.substr(plain.file.find("\nm0 "));
+    EXPECT_EQ(first.file.substr(first.file.find("\nm0 ")), records) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Runs a built program in a folder of its own, for the tests of what a user sees when runs
-// fail, are killed or overlap: fork, optional limits in the child, exec, wait.
+// Runs a built program (or code that ends with exit) in a folder of its own, for the tests of
+// what a user sees when runs fail, are killed or overlap: fork, a hook for limits in the child,
+// exec, wait. Every unit test that starts a process starts it here.
 #pragma once
 
 #include <dirent.h>
@@ -122,13 +123,16 @@ struct started {
   std::string stdout_path;
 };
 
-// Starts program with args in folder dir; standard output goes to a file beside the folder,
-// standard input comes from /dev/null. in_child runs in the child before exec.
-inline started start(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
-                     const std::function<void()> &in_child = {}) {
+// Forks. The child goes into folder dir, takes standard input from /dev/null and writes its
+// standard output to a file beside the folder (standard error too when `with_stderr`), runs
+// in_child (limits, environment) and then `body`, which should not return (an exec, or work
+// that ends with _exit).
+inline started fork_into(const std::string &dir, const std::function<void()> &in_child,
+                         const std::function<void()> &body, bool with_stderr = true) {
   static int count = 0;
   started s;
   s.stdout_path = dir + ".stdout" + std::to_string(count++);
+  std::fflush(nullptr);  // nothing buffered here is written twice
   s.pid = fork();
   if (s.pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
@@ -136,9 +140,19 @@ inline started start(const std::string &dir, const std::string &program, const s
     int in = open("/dev/null", O_RDONLY);
     if (out < 0 || in < 0) _exit(121);
     dup2(out, 1);
-    dup2(out, 2);  // the programs write nothing there; a loader's or library's complaint shows
+    if (with_stderr) dup2(out, 2);  // the programs write nothing there; a loader's or library's complaint shows
     dup2(in, 0);
     if (in_child) in_child();
+    body();
+    _exit(122);
+  }
+  return s;
+}
+
+// Starts program with args in folder dir (see fork_into); in_child runs in the child before exec.
+inline started start(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
+                     const std::function<void()> &in_child = {}) {
+  return fork_into(dir, in_child, [&] {
     std::vector<char *> argv;
     std::string path = bin(program);
     argv.push_back(&path[0]);
@@ -147,8 +161,7 @@ inline started start(const std::string &dir, const std::string &program, const s
     argv.push_back(nullptr);
     execv(path.c_str(), argv.data());
     _exit(127);
-  }
-  return s;
+  });
 }
 
 struct finished {
@@ -169,6 +182,17 @@ inline finished wait_for(const started &s) {
 inline finished run(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
                     const std::function<void()> &in_child = {}) {
   return wait_for(start(dir, program, args, in_child));
+}
+
+// Runs `body` in a child in folder dir, for code that ends the run with exit(); its exit
+// status (0 when body returns) and standard output. Standard error stays the test's, so that
+// a failed expectation in the child shows.
+inline finished run_in_child(const std::string &dir, const std::function<void()> &body) {
+  return wait_for(fork_into(dir, {}, [&] {
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }, false));
 }
 
 }  // namespace program_run

@@ -68,13 +68,13 @@ TEST(smooth_read, integers_after_white_space_then_the_rest_of_the_line) {
   };
   for (const auto &c : cases) {
     feed(c.text);
-    EXPECT_EQ(read_integer(place::read_nloc), c.value) << c.text;
+    EXPECT_EQ(read_integer(place_read_nloc), c.value) << c.text;
     EXPECT_EQ(rest_of_input(), c.rest) << c.text;
   }
 }
 
 TEST(smooth_read, counts_past_16_bits_are_counts) {
-  create_output(clean_out, "/dev/null", place::create_clean, place::write_clean, place::close_clean);
+  create_output(clean_out, "/dev/null", place_create_clean, place_write_clean, place_close_clean);
   feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nname = big\r\npopt = DH\r\nnloc = 100000\r\nnind = 40000\r\n"
        "\r\n; linkage group  1:\r\n");
   read_counts();
@@ -89,7 +89,7 @@ TEST(smooth_read, counts_past_16_bits_are_counts) {
 void read_integer_reporting(const char *text) {
   dup2(2, 1);
   feed(text);
-  read_integer(place::read_nind);
+  read_integer(place_read_nind);
 }
 
 TEST(smooth_read, unreadable_integers_are_error_106) {
@@ -102,7 +102,7 @@ TEST(smooth_read, unreadable_integers_are_error_106) {
 // A full disk: the buffered write fails at the close or, for a long text, at the write itself.
 void write_to_full_disk(size_t bytes) {
   dup2(2, 1);
-  create_output(clean_out, "/dev/full", place::create_clean, place::write_clean, place::close_clean);
+  create_output(clean_out, "/dev/full", place_create_clean, place_write_clean, place_close_clean);
   put_line(clean_out, std::string(bytes, 'x'));
   close_output(clean_out);
 }
