@@ -1,7 +1,8 @@
 # Random small backcrosses and F2s with an X chromosome (with and without the sex and pgm columns,
 # sexes and directions mixed or not, a few genotypes no sex can have): gentrax import rqtl must code
 # X and the sexes as read.cross does, and leave X out where read.cross means to (it warns
-# "Omitting the X chr"; its subset by a negative index then misses and keeps X unconverted).
+# "Omitting the X chr"; its subset by a negative index then misses and keeps X unconverted);
+# gentrax export rqtl must give read.cross the same X and sexes back.
 # Skipped: what read.cross cannot read (a single female of a kind turns its matrix into a vector)
 # and pgm alone switched back, where read.cross gives one group's rows to the other's individuals.
 #   Rscript x_random.R BIN_FOLDER   (in a folder of its own)
@@ -75,6 +76,13 @@ for (k in 1:300) {
   wpgm <- if (is.null(s$pgm) || type == "bc") rep(0, n) else s$pgm
   if (!identical(unname(got), want + 0) && !isTRUE(all.equal(unname(got), want, check.attributes = FALSE))) {
     cat("case", k, type, "sex", has_sex, "pgm", has_pgm, ": X differs\n"); print(X); print(want); print(got); bad <- bad + 1
+  } else if (!isTRUE({  # and export gives read.cross the same X and sexes back
+      system2(file.path(bin, "gentrax"), c("export", "rqtl", d, "-o", sprintf("c%d.back.csv", k), "-q"))
+      b <- reading(sprintf("c%d.back.csv", k), type)$cross
+      sb <- getsex(b)
+      all.equal(unname(b$geno$X$data), want) && identical(as.numeric(sb$sex), as.numeric(s$sex))
+    })) {
+    cat("case", k, type, ": not read back equal\n"); bad <- bad + 1
   } else if (!isTRUE(all.equal(gs$sex, as.numeric(wsex))) || (type == "f2" && !isTRUE(all.equal(gs$pgm[gs$sex == 0], as.numeric(wpgm)[gs$sex == 0])))) {
     cat("case", k, type, ": sexes differ\n"); print(gs); print(s); bad <- bad + 1
   }
