@@ -79,8 +79,8 @@ for (k in 1:300) {
   } else if (!isTRUE({  # and export gives read.cross the same X and sexes back
       system2(file.path(bin, "gentrax"), c("export", "rqtl", d, "-o", sprintf("c%d.back.csv", k), "-q"))
       b <- reading(sprintf("c%d.back.csv", k), type)$cross
-      sb <- getsex(b)
-      all.equal(unname(b$geno$X$data), want) && identical(as.numeric(sb$sex), as.numeric(s$sex))
+      sb <- if (is.null(b)) NULL else getsex(b)
+      !is.null(b) && isTRUE(all.equal(unname(b$geno$X$data), want)) && identical(as.numeric(sb$sex), as.numeric(s$sex))
     })) {
     cat("case", k, type, ": not read back equal\n"); bad <- bad + 1
   } else if (!isTRUE(all.equal(gs$sex, as.numeric(wsex))) || (type == "f2" && !isTRUE(all.equal(gs$pgm[gs$sex == 0], as.numeric(wpgm)[gs$sex == 0])))) {
