@@ -475,6 +475,45 @@ report_import() {
   done
 }
 
+# The table of the rows beside PLINK 2.
+report_vcf_peers() {
+  say ""
+  say "## gentrax import vcf and stats beside PLINK 2"
+  say ""
+  say "F2, 500 individuals and the two parents, 10 linkage groups, bgzipped VCF. import: gentrax"
+  say "import vcf against plink2 --vcf --make-bed; stats: gentrax stats on the imported file against"
+  say "plink2 --bfile --freq --missing on PLINK 2's own import. Each is given the same cores."
+  say ""
+  say "| job | median s | min–max s | runs | CPU s | peak MiB | × PLINK 2 |"
+  say "|---|---:|---:|---:|---:|---:|---:|"
+  for n in $(noted run.peer_sizes); do
+    say "| **$n sites × 500, $(noted "peer.$n.cores") cores, load $(noted "peer.$n.load")** | | | | | | |"
+    row "PLINK 2 --vcf --make-bed" "peer.$n.plink2_import" "peer.$n.plink2_import"
+    row "gentrax import vcf" "peer.$n.import" "peer.$n.plink2_import"
+    row "PLINK 2 --bfile --freq --missing" "peer.$n.plink2_stats" "peer.$n.plink2_stats"
+    row "gentrax stats" "peer.$n.stats" "peer.$n.plink2_stats"
+  done
+  say ""
+  say "| target | measured | verdict |"
+  say "|---|---:|---|"
+  for n in $(noted run.peer_sizes); do
+    c=$(noted "peer.$n.cores")
+    g=$(n=$n awk 'BEGIN {print ENVIRON["n"] * 500}')
+    v=$(ratio "$(field "peer.$n.import" 2)" "$(field "peer.$n.plink2_import" 2)")
+    say "| import, $n × 500, $c cores: ≤ 1.5 × PLINK 2 | $v × | $(verdict "$v" 1.5 le) |"
+    m=$(field "peer.$n.import" 5)
+    lim=$(awk -v g="$g" 'BEGIN {printf "%.0f", (64 * 1048576 + 1.5 * g) / 1024}')
+    say "| import peak memory ≤ 64 MiB + 1.5 bytes a genotype ($(mib "$lim") MiB) | $(mib "$m") MiB | $(verdict "${m:--}" "$lim" le) |"
+    v=$(ratio "$(field "peer.$n.stats" 2)" "$(field "peer.$n.plink2_stats" 2)")
+    say "| stats, $n × 500, $c cores: ≤ 3 × PLINK 2 | $v × | $(verdict "$v" 3 le) |"
+    m=$(field "peer.$n.stats" 5)
+    lim=$(awk -v g="$g" 'BEGIN {printf "%.0f", 1.5 * g / 1024}')
+    say "| stats peak memory ≤ 1.5 bytes a genotype ($(mib "$lim") MiB) | $(mib "$m") MiB | $(verdict "${m:--}" "$lim" le) |"
+    s=$(noted "peer.$n.same")
+    [ -n "$s" ] && say "| outputs of import and stats as before the speed work | $s | $([ "$s" = same ] && echo met || echo '**missed**') |"
+  done
+}
+
 # ---------------------------------------------------------------- the file
 
 NOTES=""
@@ -484,6 +523,7 @@ NOTES=""
   report_clean
   report_errorlod
   report_import
+  report_vcf_peers
   say ""
   if [ -n "$NOTES" ]; then say "$NOTES"; else say "<!-- notes below are kept by run.sh -->"; fi
 } >"$OUT.tmp" && mv "$OUT.tmp" "$OUT"

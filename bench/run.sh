@@ -6,7 +6,8 @@
 #
 # --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
 # gentrax clean on 10^6 loci x 500 individuals in 20 linkage groups (about 3 minutes and 8 GB of
-# disk more; by default the same rows run on 10^5 loci); --no-wide leaves out smooth at 10^6
+# disk more; by default the same rows run on 10^5 loci) and import and stats beside PLINK 2 on
+# 10^6 sites as well as 2x10^5; --no-wide leaves out smooth at 10^6
 # loci x 500 (about 2 minutes, 9 GB of disk while it runs); --runs sets the timed runs of the
 # fast jobs (default 15, after one run to warm up), --slow-runs those of the R/qtl jobs (default
 # 3). Each job first runs once under GNU time, which checks that it works and measures its peak memory;
@@ -53,7 +54,7 @@ while [ $# -gt 0 ]; do
     --no-wide) WIDE=0 ;;
     --out) OUT=$2; shift ;;
     --sizes) SIZES_SET=$2; shift ;;
-    -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
     *) die "unknown option $1 (try --help)" ;;
   esac
   shift
@@ -392,6 +393,46 @@ bench_import() {
 }
 
 
+# gentrax import vcf and stats beside PLINK 2 on one bgzipped VCF (F2, 500 individuals and the
+# two parents, 10 groups), both given the same cores: import against --vcf --make-bed, stats on
+# the imported file against --bfile --freq --missing on PLINK 2's own import; and the import's
+# bytes against those of the commit before the import was made fast, when that binary is given
+# in BENCH_OLD_GENTRAX.
+PEER_CORES=6
+bench_vcf_peers() {
+  n=$1
+  d=$DATA/peer$n
+  mkdir -p "$d/out"
+  [ -f "$d/x.vcf.gz" ] || {
+    gen --pop F2 --loci "$n" --ind 500 --groups 10 --seed 16 --out "$d/x" --formats vcf &&
+      bgzip -f -@ "$PEER_CORES" "$d/x.vcf"
+  } || return 0
+  c=$PEER_CORES
+  [ "$(nproc)" -lt "$c" ] && c=$(nproc)
+  note "peer.$n.cores" "$c"
+  note "peer.$n.load" "$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null)"
+  r=$(runs_for "$n")
+  say "import and stats beside PLINK 2, $n sites x 500 F2 individuals, $c cores each"
+  measure "peer.$n.import" "$r" "$d" "" "$B/gentrax import vcf x.vcf.gz --pop F2 --parents P1,P2 -j $c -o out/imp"
+  measure "peer.$n.stats" "$r" "$d" "" "$B/gentrax stats out/imp.dat -j $c -o out/st"
+  if [ -n "$PLINK2" ]; then
+    measure "peer.$n.plink2_import" "$r" "$d" "" "$PLINK2 --vcf x.vcf.gz --make-bed --threads $c --out out/pl"
+    measure "peer.$n.plink2_stats" "$r" "$d" "" "$PLINK2 --bfile out/pl --freq --missing --threads $c --out out/pls"
+  fi
+  if [ -n "${BENCH_OLD_GENTRAX:-}" ]; then
+    (cd "$d" && "$BENCH_OLD_GENTRAX" import vcf x.vcf.gz --pop F2 --parents P1,P2 -o out/old >/dev/null 2>&1 &&
+      "$BENCH_OLD_GENTRAX" stats out/imp.dat -o out/oldst >/dev/null 2>&1)
+    same=same
+    for e in dat map names.tsv; do
+      sed 's/imp\.\(map\|names\.tsv\|dat\)/old.\1/' "$d/out/imp.$e" | cmp -s - "$d/out/old.$e" || same=differs
+    done
+    for f in "$d"/out/st.*; do
+      cmp -s "$f" "$d/out/oldst.${f##*/st.}" || same=differs
+    done
+    note "peer.$n.same" "$same"
+  fi
+}
+
 # gentrax clean on a whole genome (DH, 500 individuals, 20 linkage groups of 150 cM, 1 % errors)
 # with its score table, beside smooth run on the 20 files of gentrax split one after another:
 # the same work, since each split file holds one group and smooth writes its score table too.
@@ -668,6 +709,10 @@ for n in $SIZES; do
 done
 bench_gxdma_large
 bench_scaling
+PEER_SIZES=200000
+[ "$GENOME" = 1 ] && PEER_SIZES="200000 1000000"
+note run.peer_sizes "$PEER_SIZES"
+for n in $PEER_SIZES; do bench_vcf_peers "$n"; done
 CLEAN_SIZE=100000
 [ "$GENOME" = 1 ] && CLEAN_SIZE=1000000
 bench_clean "$CLEAN_SIZE"

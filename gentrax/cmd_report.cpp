@@ -143,12 +143,12 @@ int run_report(const report_options &o) {
   }
   std::string page = report_page(c, name, o.cleaned.empty() ? nullptr : &cleaned, input_name(o.cleaned),
                                  map_used, o.threads);
-  progress("writing " + input_name(o.output));
+  progress("writing " + output_name(o.output));
   output_file f(o.output);
   f.write(page);
   f.commit();
   write_summary(fmt("%s: the report of %s (%zu loci, %zu individuals)%s; open it in a browser\n",
-                    input_name(o.output).c_str(), name.c_str(), c.nloc(), c.nind,
+                    output_name(o.output).c_str(), name.c_str(), c.nloc(), c.nind,
                     o.cleaned.empty() ? "" : (" and " + input_name(o.cleaned)).c_str()),
                 o.quiet, o.output == "-");
   return 0;

@@ -40,7 +40,7 @@ stats_counts count_stats(const cross &c, bool pairs, double pair_share, unsigned
   stats_counts s;
   s.loci = count_loci(c, threads);
   s.individuals = count_individuals(c, threads);
-  s.identical = identical_loci(c);
+  s.identical = identical_loci(c, threads);
   s.with_pairs = pairs;
   s.pair_share = pair_share;
   if (pairs) s.pairs = similar_individuals(c, pair_share, threads);

@@ -4,6 +4,7 @@
 // outputs of one run (gentrax clean, import, split) is replaced all or none.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -82,6 +84,26 @@ std::string f2_dat(int nloc, int nind) {
     for (int i = 0; i < nind; ++i) {
       seed = seed * 1103515245u + 12345u;
       s += "ahb-"[(seed >> 16) & 3];
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+// A VCF of an F2 cross: the two parents and nind offspring at n sites of one chromosome.
+std::string f2_vcf(int n, int nind) {
+  std::string s = "##fileformat=VCFv4.2\n##contig=<ID=chr1,length=100000000>\n"
+                  "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+                  "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tP1\tP2";
+  for (int i = 1; i <= nind; ++i) s += "\tO" + std::to_string(i);
+  s += "\n";
+  unsigned seed = 13;
+  const char *calls[] = {"0/0", "0/1", "1/1", "0/1"};
+  for (int l = 1; l <= n; ++l) {
+    s += "chr1\t" + std::to_string(l * 1000) + "\tsite" + std::to_string(l) + "\tA\tC\t.\t.\t.\tGT\t0/0\t1/1";
+    for (int i = 0; i < nind; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      s += std::string("\t") + calls[(seed >> 16) & 3];
     }
     s += "\n";
   }
@@ -192,6 +214,30 @@ TEST(output_rule, a_device_is_written_in_place_and_a_full_one_fails_the_run) {
   }
 }
 
+TEST(output_rule, gxdma_finds_a_folder_closed_to_new_files_before_it_reads_the_data) {
+  folder f;
+  write_file(f / "x.dat", f2_dat(40, 60));
+  ASSERT_EQ(mkdir((f / "closed").c_str(), 0755), 0);
+  closed_folder closed(f / "closed");
+  if (!closed.ok) GTEST_SKIP() << "no folder can be closed to new files here";
+  finished r = run(f.path, "gxdma", {"x.dat", "o=closed/x", "o"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(r.out.rfind("|\n") + 2), "\nerror opening closed/x.loc\n") << "the data were read first";
+  // the dialogue asks again, and the answers given before stand
+  write_file(f.path + ".answers", "x.dat\n\n2\nclosed/x\n\n");
+  r = run(f.path, "gxdma", {}, [&f] {
+    int in = open((f.path + ".answers").c_str(), O_RDONLY);
+    dup2(in, 0);
+  });
+  unlink((f.path + ".answers").c_str());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Output file ? [x.loc] \tfile  closed/x.loc  not created\nOutput file ? [x.loc] \tdata output to: x.loc\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(read_file(f / "x.loc").find("; 1 removed individual:  2\n"), std::string::npos);
+  EXPECT_EQ(entries(f / "closed"), names{});
+}
+
 // A file size limit in the child, which also ignores the signal the limit sends.
 std::function<void()> file_limit(rlim_t bytes) {
   return [bytes] {
@@ -211,28 +257,34 @@ TEST(output_rule, a_file_size_limit_on_one_output_keeps_every_old_output_of_the_
       {{"stats", "in.loc", "-o", "st", "--pairs"},
        {"st.loci.tsv", "st.individuals.tsv", "st.duplicates.tsv", "st.pairs.tsv"}},
       {{"split", "in.loc"}, {"in_c1.LOC", "in_c2.LOC", "in_c3.LOC"}},
+      {{"import", "vcf", "in.vcf", "--pop", "F2", "--parents", "P1,P2", "-o", "imp"},
+       {"imp.dat", "imp.map", "imp.names.tsv"}},
   };
-  const std::string input = dh_loc(3, 400, 100, 5);
+  const std::string input = dh_loc(3, 400, 100, 5), vcf = f2_vcf(2000, 100);
   for (const several &s : runs) {
     folder f;
     write_file(f / "in.loc", input);
+    write_file(f / "in.vcf", vcf);
     ASSERT_EQ(run(f.path, "gentrax", s.args).status, 0) << s.args[0];
-    // the limit falls between the smallest output and the largest
-    off_t least = -1, most = 0;
+    // limits just below the size of each output but the smallest: the outputs of that size and
+    // larger fail, the smaller ones are written whole, and none may replace its old file
+    std::set<off_t> sizes;
     for (const std::string &o : s.outputs) {
       struct stat st;
       ASSERT_EQ(stat((f / o).c_str(), &st), 0) << o;
-      least = least < 0 || st.st_size < least ? st.st_size : least;
-      most = st.st_size > most ? st.st_size : most;
+      sizes.insert(st.st_size);
       write_file(f / o, old_text);
     }
-    ASSERT_LT(least, most) << s.args[0];
+    ASSERT_GT(sizes.size(), 1u) << s.args[0];
     const names before = f.entries();
-    finished r = run(f.path, "gentrax", s.args, file_limit(rlim_t((least + most) / 2)));
-    EXPECT_EQ(r.status, 1) << s.args[0] << "\n" << r.out;
-    EXPECT_NE(r.out.find("write error: File too large"), std::string::npos) << r.out;
-    for (const std::string &o : s.outputs) EXPECT_EQ(read_file(f / o), old_text) << s.args[0] << ": " << o;
-    EXPECT_EQ(f.entries(), before) << s.args[0];
+    for (auto size = std::next(sizes.begin()); size != sizes.end(); ++size) {
+      finished r = run(f.path, "gentrax", s.args, file_limit(rlim_t(*size - 1)));
+      EXPECT_EQ(r.status, 1) << s.args[0] << "\n" << r.out;
+      EXPECT_NE(r.out.find("write error: File too large"), std::string::npos) << r.out;
+      for (const std::string &o : s.outputs)
+        EXPECT_EQ(read_file(f / o), old_text) << s.args[0] << ": " << o << ", limit " << *size - 1;
+      EXPECT_EQ(f.entries(), before) << s.args[0];
+    }
   }
 }
 
