@@ -42,6 +42,7 @@ struct bytes {
     cap = c;
   }
   void append(const char *p, std::size_t n) {
+    if (n == 0) return;
     reserve(size + n);
     std::memcpy(data.get() + size, p, n);
     size += n;
