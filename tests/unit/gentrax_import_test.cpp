@@ -470,3 +470,30 @@ TEST(GentraxImport, RegionsAndTargetsAsBcftoolsSpellsThem) {
   EXPECT_EQ(b.spans["chr2"], (std::vector<std::pair<long, long>>{{1, 1}}));
   fs::remove(p);
 }
+
+TEST(GentraxImport, LinesLongerThanABatchAreReadWhole) {
+  // 300,000 samples: each record is longer than the mebibyte a thread takes at a time
+  const std::size_t ns = 300000;
+  std::string v = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+  for (std::size_t j = 0; j < ns; ++j) v += "\ts" + std::to_string(j);
+  v += "\n";
+  for (int k = 1; k <= 3; ++k) {
+    v += "1\t" + std::to_string(100 * k) + "\t.\tA\tC\t.\t.\t.\tGT";
+    for (std::size_t j = 0; j < ns; ++j) v += (j + std::size_t(k)) % 3 ? "\t0/1" : "\t1/1";
+    v += "\n";
+  }
+  fs::path p = temp("long.vcf");
+  std::ofstream(p, std::ios::binary) << v;
+  for (unsigned t : {1u, 2u}) {
+    gx::vcf_reader in(p.string(), t);
+    long records = 0, ones = 0;
+    in.scan(false, false, t, [&](unsigned, gx::vcf_record &r) {
+      ++records;
+      ASSERT_EQ(r.allele.size(), 2 * ns);
+      for (std::size_t j = 0; j < ns; ++j) ones += r.allele[2 * j];
+    }, [](unsigned, long) {});
+    EXPECT_EQ(records, 3) << t;
+    EXPECT_EQ(ones, long(ns)) << t;  // a third of the calls 1/1, whose first allele is 1
+  }
+  fs::remove(p);
+}
