@@ -7,7 +7,8 @@
 #
 # --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
 # gentrax clean on 10^6 loci x 500 individuals in 20 linkage groups (about 3 minutes and 8 GB of
-# disk more; by default the same rows run on 10^5 loci); --no-wide leaves out smooth at 10^6
+# disk more; by default the same rows run on 10^5 loci) and import and stats beside PLINK 2 on
+# 10^6 sites as well as 2x10^5; --no-wide leaves out smooth at 10^6
 # loci x 500 (about 2 minutes, 9 GB of disk while it runs); --runs sets the timed runs of the
 # fast jobs (default 15, after one run to warm up), --slow-runs those of the R/qtl jobs (default
 # 3). Each job first runs once under GNU time, which checks that it works and measures its peak memory;
@@ -58,7 +59,7 @@ while [ $# -gt 0 ]; do
     --out) OUT=$2; shift ;;
     --sizes) SIZES_SET=$2; shift ;;
     --only-hmm) ONLY_HMM=1 ;;
-    -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
     *) die "unknown option $1 (try --help)" ;;
   esac
   shift
@@ -218,8 +219,8 @@ make_data() {
   n=$1
   d=$DATA/n$n
   mkdir -p "$d/out"
-  [ -f "$d/f2.tdat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
-    --out "$d/f2" --formats dat,map,csvr,ped,tdat,xdat
+  [ -f "$d/f2.x2dat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
+    --out "$d/f2" --formats dat,map,csvr,ped,tdat,xdat,x2dat
   d=$DATA/dh$n
   mkdir -p "$d/out"
   [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$n" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
@@ -242,10 +243,13 @@ bench_conversion() {
   measure "f2.$n.gxdma" "$r" "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
   measure "f2.$n.gxdma_map" "$r" "$d" "" "$B/gxdma i=f2.dat m=f2.map o=out/f2m.loc o s"
   measure "f2.$n.gxdma_1t" "$r" "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.dat o=out/f2_1t.loc o s"
-  # the same genotypes in the transposed layout and in the user's own codes, per input byte
-  measure "f2.$n.gxdma_tdat" "$r" "$d" "" "$B/gxdma i=f2.tdat o=out/f2t.loc o s"
-  measure "f2.$n.gxdma_xdat" "$r" "$d" "" "$B/gxdma i=f2.xdat o=out/f2x.loc o s"
-  for f in dat tdat xdat; do note "f2.$n.bytes_$f" "$(wc -c <"$d/f2.$f")"; done
+  # the same genotypes in the transposed layout and in the user's own codes (one digit, two
+  # letters a blank apart), per input byte, on all cores and on one thread
+  for f in tdat xdat x2dat; do
+    measure "f2.$n.gxdma_$f" "$r" "$d" "" "$B/gxdma i=f2.$f o=out/f2_$f.loc o s"
+    measure "f2.$n.gxdma_${f}_1t" "$r" "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.$f o=out/f2_${f}_1t.loc o s"
+  done
+  for f in dat tdat xdat x2dat; do note "f2.$n.bytes_$f" "$(wc -c <"$d/f2.$f")"; done
   # one thread and eight write the same bytes (the date line aside)
   (cd "$d" && GENTRAX_THREADS=8 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_8t.loc o s >/dev/null 2>&1 &&
     GENTRAX_THREADS=1 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_1tm.loc o s >/dev/null 2>&1)
@@ -265,7 +269,8 @@ bench_conversion() {
     measure "f2.$n.plink" "$r" "$d" "" "$PLINK --file f2_plink --recode --out out/plink"
   fi
   if [ -n "$PLINK2" ]; then
-    measure "f2.$n.plink2" "$r" "$d" "" "$PLINK2 --pedmap f2_plink --export ped --out out/plink2"
+    # given the cores gxdma has
+    measure "f2.$n.plink2" "$r" "$d" "" "$PLINK2 --threads $(nproc) --pedmap f2_plink --export ped --out out/plink2"
   fi
   if [ -n "$RQTL" ]; then
     measure "f2.$n.rqtl" "$(slow_runs_for "$n")" "$d" "" "Rscript $BENCH/r/readwrite.R f2.csvr out/rqtl f2 A,H,B"
@@ -396,6 +401,45 @@ bench_import() {
   fi
 }
 
+
+# gentrax import vcf and stats beside PLINK 2 on one bgzipped VCF (F2, 500 individuals and the
+# two parents, 10 groups), both given the same cores: import against --vcf --make-bed, stats on
+# the imported file against --bfile --freq --missing on PLINK 2's own import; and the import's
+# bytes against those of the commit before the import was made fast, when that binary is given
+# in BENCH_OLD_GENTRAX.
+PEER_CORES=6
+bench_vcf_peers() {
+  n=$1
+  d=$DATA/peer$n
+  mkdir -p "$d/out"
+  [ -f "$d/x.vcf.gz" ] || {
+    gen --pop F2 --loci "$n" --ind 500 --groups 10 --seed 16 --out "$d/x" --formats vcf &&
+      bgzip -f -@ "$PEER_CORES" "$d/x.vcf"
+  } || return 0
+  c=$PEER_CORES
+  [ "$(nproc)" -lt "$c" ] && c=$(nproc)
+  note "peer.$n.cores" "$c"
+  note "peer.$n.load" "$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null)"
+  r=$(runs_for "$n")
+  say "import and stats beside PLINK 2, $n sites x 500 F2 individuals, $c cores each"
+  measure "peer.$n.import" "$r" "$d" "" "$B/gentrax import vcf x.vcf.gz --pop F2 --parents P1,P2 -j $c -o out/imp"
+  measure "peer.$n.stats" "$r" "$d" "" "$B/gentrax stats out/imp.dat -j $c -o out/st"
+  if [ -n "$PLINK2" ]; then
+    measure "peer.$n.plink2_import" "$r" "$d" "" "$PLINK2 --vcf x.vcf.gz --make-bed --threads $c --out out/pl"
+    measure "peer.$n.plink2_stats" "$r" "$d" "" "$PLINK2 --bfile out/pl --freq --missing --threads $c --out out/pls"
+  fi
+  if [ -n "${BENCH_OLD_GENTRAX:-}" ]; then
+    # the same names in a folder of their own, so that the files name the same files
+    mkdir -p "$d/out/old"
+    (cd "$d/out" && "$BENCH_OLD_GENTRAX" import vcf ../x.vcf.gz --pop F2 --parents P1,P2 -o old/imp >/dev/null 2>&1 &&
+      "$BENCH_OLD_GENTRAX" stats imp.dat -o old/st >/dev/null 2>&1)
+    same=same
+    for f in imp.dat imp.map imp.names.tsv st.loci.tsv st.individuals.tsv st.duplicates.tsv; do
+      cmp -s "$d/out/$f" "$d/out/old/$f" || same=differs
+    done
+    note "peer.$n.same" "$same"
+  fi
+}
 
 # gentrax clean on a whole genome (DH, 500 individuals, 20 linkage groups of 150 cM, 1 % errors)
 # with its score table, beside smooth run on the 20 files of gentrax split one after another:
@@ -768,6 +812,10 @@ for n in $SIZES; do
 done
 bench_gxdma_large
 bench_scaling
+PEER_SIZES=200000
+[ "$GENOME" = 1 ] && PEER_SIZES="200000 1000000"
+note run.peer_sizes "$PEER_SIZES"
+for n in $PEER_SIZES; do bench_vcf_peers "$n"; done
 CLEAN_SIZE=100000
 [ "$GENOME" = 1 ] && CLEAN_SIZE=1000000
 bench_clean "$CLEAN_SIZE"

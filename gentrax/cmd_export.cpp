@@ -273,7 +273,7 @@ int export_rqtl(const rqtl_options &o) {
   write_rqtl(f, t, csvr);
   f.commit();
   std::FILE *info = out == "-" ? stderr : stdout;  // the summary never mixes with the data
-  say(o.quiet, info, "%s: %zu markers, %zu individuals, %zu phenotype column%s%s\n", out.c_str(), loci.size(),
+  say(o.quiet, info, "%s: %zu markers, %zu individuals, %zu phenotype column%s%s\n", output_name(out).c_str(), loci.size(),
                c.nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s", t.positions.empty() ? ", no positions" : "");
   if (dropped)
     say(o.quiet, info, "%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
@@ -320,8 +320,8 @@ int run_rqtl(int argc, char **argv) {
 // ---------------------------------------------------------------- VCF
 
 struct vcf_options {
-  std::string input, out, names;
-  unsigned threads = 1;  // accepted like every command's -j; the file is written on one
+  std::string input, out, names, templ;
+  unsigned threads = 1;  // the template is decompressed on them
   bool quiet = false;
 };
 
@@ -344,16 +344,84 @@ std::string gt_text(const cross &c, std::uint8_t g, const int letter_index[4]) {
   return s;
 }
 
-int export_vcf(const vcf_options &o) {
-  progress_scope shown;
-  progress("reading " + input_name(o.input));
-  cross c = read_loc(o.input, o.threads);
+bool bgzipped_name(const std::string &out) {
+  return out.size() > 3 && (out.compare(out.size() - 3, 3, ".gz") == 0 ||
+                            (out.size() > 4 && out.compare(out.size() - 4, 4, ".bgz") == 0));
+}
+
+std::string name_table_of(const vcf_options &o, const cross &c) {
   std::string names_file = named_file(o.names, named_names(c.top), o.input);
   if (names_file.empty()) {
     std::string named = named_names(c.top);
     fail(o.input, 0, named.empty() ? "names no name table: the loci must come from gentrax import vcf (or give --names)"
                                    : "names the name table " + named + ", which is not beside it (give it with --names)");
   }
+  return names_file;
+}
+
+// The user's own VCF written back: every call that the locus file no longer holds (a removed
+// point, or every call of a locus no longer there) missing with its other fields; every other
+// call, field and header line, and the sites the import skipped, as they were. The samples
+// that are no individuals of the file (the parents, individuals a filter took out) stay as
+// they were.
+int export_vcf_template(const vcf_options &o, const cross &c, const std::string &names_file) {
+  if (c.ids.empty()) fail(o.input, 0, "holds no individual IDs, so its individuals cannot be found in " + o.templ);
+  // the imported sites: their locus in the file, or none when it was removed since
+  std::unordered_map<std::string, std::size_t> locus_of;
+  for (std::size_t l = 0; l < c.nloc(); ++l) locus_of.emplace(c.loci[l].name, l);
+  constexpr std::size_t gone = std::size_t(-1);
+  std::unordered_multimap<std::string, std::size_t> site_locus;
+  for (const name_row &r : read_names(names_file)) {
+    if (r.ref == ".") fail(names_file, 0, "locus \"" + r.locus + "\" came without alleles (from an R/qtl file)");
+    auto it = locus_of.find(r.locus);
+    site_locus.emplace(r.chrom + "\t" + r.pos + "\t" + r.id + "\t" + r.ref + "\t" + r.alt,
+                       it == locus_of.end() ? gone : it->second);
+  }
+  std::unordered_map<std::string, std::size_t> individual;
+  for (std::size_t j = 0; j < c.nind; ++j) individual.emplace(c.ids[j], j);
+  std::vector<std::size_t> ind_of;  // per sample of the template: its individual, or gone
+  long matched = 0, gone_sites = 0;
+  const std::uint8_t miss = c.missing();
+  auto pick = [&](const vcf_site &s, const std::vector<std::string> &samples, std::vector<char> &mask) {
+    if (ind_of.empty() && !samples.empty()) {
+      for (const std::string &name : samples) {
+        auto it = individual.find(name);
+        ind_of.push_back(it == individual.end() ? gone : it->second);
+        matched += it != individual.end();
+      }
+    }
+    auto it = site_locus.find(s.chrom + "\t" + s.pos + "\t" + s.id + "\t" + s.ref + "\t" + s.alt);
+    if (it == site_locus.end()) return;  // a site the import skipped
+    const std::size_t l = it->second;
+    site_locus.erase(it);  // a second record of the same site takes the next locus
+    if (l == gone) ++gone_sites;
+    const std::uint8_t *row = l == gone ? nullptr : c.row(l);
+    for (std::size_t j = 0; j < samples.size(); ++j) {
+      if (ind_of[j] == gone) continue;
+      const std::uint8_t g = row ? row[ind_of[j]] : miss;
+      mask[j] = g == miss || g == g_error;
+    }
+  };
+  const std::string out = o.out.empty() ? strip_extension(o.input) + ".vcf.gz" : o.out;
+  output_file f(out);
+  progress("writing " + input_name(out));
+  vcf_copy_counts n = copy_vcf_masked(o.templ, o.threads, f, bgzipped_name(out), pick);
+  if (matched == 0 && c.nind > 0) fail(o.templ, 0, "holds none of the individuals of " + o.input);
+  f.commit();
+  std::FILE *info = out == "-" ? stderr : stdout;
+  say(o.quiet, info, "%s: %ld sites of %s, %ld calls set missing at %ld sites (loci no longer in the file: %ld)\n",
+               out.c_str(), n.sites, o.templ.c_str(), n.masked_calls, n.masked_sites, gone_sites);
+  if (!site_locus.empty())
+    say(o.quiet, info, "%zu loci of the name table not found in %s\n", site_locus.size(), o.templ.c_str());
+  return 0;
+}
+
+int export_vcf(const vcf_options &o) {
+  progress_scope shown;
+  progress("reading " + input_name(o.input));
+  cross c = read_loc(o.input, o.threads);
+  std::string names_file = name_table_of(o, c);
+  if (!o.templ.empty()) return export_vcf_template(o, c, names_file);
   std::vector<name_row> rows = read_names(names_file);
   std::unordered_map<std::string, std::size_t> locus_of;
   for (std::size_t l = 0; l < c.nloc(); ++l) locus_of.emplace(c.loci[l].name, l);
@@ -371,10 +439,9 @@ int export_vcf(const vcf_options &o) {
   for (std::size_t l = 0; l < c.nloc(); ++l)
     if (!found[l]) fail(o.input, c.loci[l].line, "locus \"" + c.loci[l].name + "\" is not in the name table " + names_file);
   const std::string out = o.out.empty() ? strip_extension(o.input) + ".vcf.gz" : o.out;
-  const bool gz = out.size() > 3 && (out.compare(out.size() - 3, 3, ".gz") == 0 ||
-                                     (out.size() > 4 && out.compare(out.size() - 4, 4, ".bgz") == 0));
+  const bool gz = bgzipped_name(out);
   output_file f(out);
-  progress("writing " + input_name(out));
+  progress("writing " + output_name(out));
   bgzf_text z(f);
   auto put = [&](const std::string &s) { gz ? z.write(s) : f.write(s); };
   std::string h = "##fileformat=VCFv4.2\n##source=gentrax export vcf " + o.input + "\n";
@@ -406,7 +473,7 @@ int export_vcf(const vcf_options &o) {
   }
   if (gz) z.finish();
   f.commit();
-  say(o.quiet, out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", out.c_str(), written.size(), c.nind);
+  say(o.quiet, out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", output_name(out).c_str(), written.size(), c.nind);
   return 0;
 }
 
@@ -419,6 +486,9 @@ int run_vcf(int argc, char **argv) {
   app.add_option("input", o.input, "locus genotype file")->required();
   add_output_option(app, o.out, "output: .vcf.gz or .vcf.bgz is bgzipped, else plain (default: the input with .vcf.gz)");
   app.add_option("--names", o.names, "name table (default: the one the file names, from its import)");
+  app.add_option("--template", o.templ,
+                 "the VCF that was imported: written back whole, with the calls the file no longer holds "
+                 "missing (their GQ, PL and other fields too)");
   add_threads_option(app, o.threads);
   add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;

@@ -9,12 +9,14 @@
 #include "gentrax/commands.h"
 #include "gentrax/base/error.h"
 #include "gentrax/formats/importer.h"
+#include "gentrax/formats/importstore.h"
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
 #include "gentrax/formats/rqtlfile.h"
 #include "gentrax/formats/sitecode.h"
 #include "gentrax/base/text.h"
 #include "gentrax/formats/vcfio.h"
+#include "gentrax/formats/vcfregion.h"
 #include "gentrax/formats/xchrom.h"
 
 namespace gx {
@@ -45,17 +47,6 @@ struct outputs {
       : dat(prefix + ".dat"), map(prefix + ".map"), names(prefix + ".names.tsv") {}
 };
 
-// The three files of an import, committed together once all were written.
-void write_import(const outputs &o, const cross &c, const genetic_map &m, const std::vector<name_row> &rows) {
-  output_file dat(o.dat), map(o.map), names(o.names);
-  write_loc(dat, c);
-  write_map(map, m);
-  write_names(names, rows);
-  dat.commit();
-  map.commit();
-  names.commit();
-}
-
 void add_id_lines(cross &c, const std::vector<std::string> &ids) {
   c.ids = ids;
   c.id_begin = c.top.size();
@@ -81,10 +72,47 @@ void add_sex_lines(cross &c, const std::vector<std::uint8_t> &sexes) {
 
 struct vcf_options {
   std::string input, out, pop_text, parents, f1, name;
+  std::string regions, regions_file, targets, targets_file, samples, samples_file;
   int min_gq = 0, min_dp = 0;
   double max_missing = 1;
   unsigned threads = 1;
   bool quiet = false;
+};
+
+// The code of every call at one site, by its two alleles (missing and none included), made once
+// a site; calls naming alleles past the table go to code_call.
+struct call_table {
+  static constexpr std::uint8_t misfit = 0x80;
+  static constexpr int most = 14;  // alleles a table holds; -2 and -1 besides
+  pop type = pop::F2;
+  const site_coding *site = nullptr;
+  int k = 0;
+  std::uint8_t code_of[(most + 2) * (most + 2)];
+  void make(pop p, const site_coding &s, std::size_t nallele) {
+    type = p, site = &s;
+    k = int(std::min<std::size_t>(nallele, most)) + 2;
+    for (int a1 = -2; a1 < k - 2; ++a1)
+      for (int a2 = -2; a2 < k - 2; ++a2) code_of[(a1 + 2) * k + a2 + 2] = direct({a1, a2});
+  }
+  std::uint8_t direct(call a) const {
+    bool bad;
+    std::uint8_t g = code_call(type, *site, a, bad);
+    return bad ? misfit : g;
+  }
+  std::uint8_t code(call a) const {
+    if (a.a1 + 2 < k && a.a2 + 2 < k) return code_of[(a.a1 + 2) * k + a.a2 + 2];
+    return direct(a);
+  }
+};
+
+// A site as the threads coded it: why it was skipped, or what the store takes.
+struct coded_site {
+  bool outside = false;  // not among the targets: as if the file did not hold it
+  skip_reason skip = skip_reason::none;
+  long line = 0, low_gq = 0, low_dp = 0, misfit = 0;
+  std::string seg, chrom, id, pos, rest;
+  std::uint64_t hash = 0;  // of id
+  double position = 0;
 };
 
 struct vcf_counts {
@@ -102,16 +130,16 @@ std::size_t sample_index(const vcf_reader &in, const std::string &name, const ch
   return std::size_t(it - s.begin());
 }
 
-// The call of sample j with the quality filters applied.
-inline call filtered_call(const vcf_record &r, std::size_t j, const vcf_options &o, vcf_counts &n) {
+// The call of sample j with the quality filters applied; the calls a filter makes missing counted.
+inline call filtered_call(const vcf_record &r, std::size_t j, const vcf_options &o, long &low_gq, long &low_dp) {
   call c{r.allele[2 * j], r.allele[2 * j + 1]};
   if (c.a1 < 0 || (o.min_gq <= 0 && o.min_dp <= 0)) return c;
   if (o.min_gq > 0 && !r.gq.empty() && r.gq[j] != value_absent && r.gq[j] < o.min_gq) {
-    ++n.low_gq;
+    ++low_gq;
     return {allele_missing, allele_missing};
   }
   if (o.min_dp > 0 && !r.dp.empty() && r.dp[j] != value_absent && r.dp[j] < o.min_dp) {
-    ++n.low_dp;
+    ++low_dp;
     return {allele_missing, allele_missing};
   }
   return c;
@@ -182,53 +210,109 @@ int import_vcf(const vcf_options &o) {
   std::vector<bool> excluded(in.samples().size(), false);
   excluded[p1] = excluded[p2] = true;
   if (!o.f1.empty()) excluded[sample_index(in, o.f1, "the F1 sample")] = true;
+  if (!o.samples.empty() || !o.samples_file.empty()) {
+    // the individuals: the samples named (or all but those), the parents and the F1 apart
+    sample_list chosen = !o.samples.empty() ? parse_samples(o.samples)
+                                            : read_samples(o.samples_file[0] == '^' ? o.samples_file.substr(1) : o.samples_file,
+                                                           o.samples_file[0] == '^');
+    std::vector<bool> named(in.samples().size(), false);
+    for (const std::string &name : chosen.names) named[sample_index(in, name, "sample")] = true;
+    for (std::size_t j = 0; j < named.size(); ++j)
+      if (named[j] == chosen.exclude) excluded[j] = true;
+  }
   std::vector<std::size_t> offspring;
   std::vector<std::string> ids;
   for (std::size_t j = 0; j < excluded.size(); ++j)
     if (!excluded[j]) offspring.push_back(j), ids.push_back(in.samples()[j]);
   if (offspring.empty()) fail(o.input, 0, "no sample besides the parents");
+  if (!o.regions.empty() || !o.regions_file.empty())
+    in.set_regions(!o.regions.empty() ? parse_regions(o.regions, false) : read_regions(o.regions_file, false));
+  region_list targets;
+  if (!o.targets.empty()) targets = parse_regions(o.targets, true);
+  if (!o.targets_file.empty())
+    targets = read_regions(o.targets_file[0] == '^' ? o.targets_file.substr(1) : o.targets_file, o.targets_file[0] == '^');
+  const bool targeted = !targets.empty() || targets.exclude;
 
   const std::string prefix = o.out.empty() ? strip_extension(o.input, {".vcf.gz", ".vcf.bgz", ".vcf", ".bcf"}) : o.out;
   if (prefix == "-") throw usage_error("a VCF from standard input needs -o OUT");
   outputs files(prefix);
-  import_builder b(offspring.size());
+  import_store b(offspring.size(), [&in](long line) { return in.where(line); });
   vcf_counts n;
-  vcf_record r;
-  std::vector<std::uint8_t> row(offspring.size());
   const std::uint8_t miss = missing_code(c.type == pop::CP);
   progress_scope shown;
-  while (in.next(r, o.min_gq > 0, o.min_dp > 0)) {
-    if (++n.sites % 65536 == 0) progress("reading " + input_name(o.input) + ": " + std::to_string(n.sites) + " sites");
-    vcf_counts parent_counts;  // the counts of the summary are those of the individuals
+  const unsigned nt = std::max(1u, o.threads);
+  std::vector<std::vector<coded_site>> sites(2 * nt);  // per piece, its sites
+  std::vector<std::size_t> used(2 * nt, 0);
+  std::vector<std::vector<std::uint8_t>> rows(2 * nt);
+  std::vector<call_table> tables(2 * nt);
+  const bool filters = o.min_gq > 0 || o.min_dp > 0;
+  // on the threads: each site coded from the parents, its calls from the site
+  auto work = [&](unsigned t, vcf_record &r) {
+    if (used[t] == sites[t].size()) sites[t].emplace_back();
+    coded_site &cs = sites[t][used[t]++];
+    cs.line = r.line;
+    cs.outside = targeted && !targets.selects(r.chrom, r.pos);
+    if (cs.outside) return;
+    long ignored = 0;  // the counts of the summary are those of the individuals
     site_coding s = r.alt.empty() ? site_coding{}
-                                  : code_site(c.type, r.nallele(), filtered_call(r, p1, o, parent_counts),
-                                              filtered_call(r, p2, o, parent_counts));
+                                  : code_site(c.type, r.nallele(), filtered_call(r, p1, o, ignored, ignored),
+                                              filtered_call(r, p2, o, ignored, ignored));
     if (r.alt.empty()) s.skip = skip_reason::parents_equal;
-    if (s.skip != skip_reason::none) {
-      ++n.skipped[s.skip];
-      continue;
-    }
+    cs.skip = s.skip;
+    if (s.skip != skip_reason::none) return;
+    std::vector<std::uint8_t> &row = rows[t];
+    const std::size_t at = row.size();
+    row.resize(at + offspring.size());
     std::size_t missing = 0;
-    long low_gq = n.low_gq, low_dp = n.low_dp, misfit = 0;
+    cs.low_gq = cs.low_dp = cs.misfit = 0;
+    call_table &tb = tables[t];
+    tb.make(c.type, s, r.nallele());
+    const int *al = r.allele.data();
+    std::uint8_t *out = row.data() + at;
     for (std::size_t k = 0; k < offspring.size(); ++k) {
-      bool bad;
-      row[k] = code_call(c.type, s, filtered_call(r, offspring[k], o, n), bad);
-      misfit += bad;
-      missing += row[k] == miss;
+      const call a = filters ? filtered_call(r, offspring[k], o, cs.low_gq, cs.low_dp)
+                             : call{al[2 * offspring[k]], al[2 * offspring[k] + 1]};
+      const std::uint8_t g = tb.code(a);
+      const bool bad = g & call_table::misfit;
+      out[k] = bad ? miss : g;
+      cs.misfit += bad;
+      missing += bad || g == miss;
     }
     if (double(missing) > o.max_missing * double(offspring.size())) {
-      n.low_gq = low_gq, n.low_dp = low_dp;  // the site goes; so do its counts
-      ++n.skipped[skip_reason::missing_share];
-      continue;
+      cs.skip = skip_reason::missing_share;  // the site goes; so do its counts
+      row.resize(at);
+      return;
     }
-    n.misfit += misfit;
-    name_row info{"", r.chrom, std::to_string(r.pos), r.id, r.ref, join_alt(r), alleles_text(r, s)};
+    cs.seg = s.seg;
+    cs.chrom = r.chrom;
+    cs.id = r.id;
+    cs.hash = import_store::hash_name(r.id);
+    cs.pos = std::to_string(r.pos);
+    cs.position = double(r.pos) / 1e6;
+    cs.rest = r.id + "\t" + r.ref + "\t" + join_alt(r) + "\t" + alleles_text(r, s);
+  };
+  // here, in file order: the sites taken into the store
+  auto take = [&](unsigned t, long first) {
+    const std::uint8_t *row = rows[t].data();
     std::string dup;
-    b.add(r.id, info, double(r.pos) / 1e6, s.seg, row.data(), in.where(), dup);
-    if (!dup.empty()) {
-      if (++n.duplicates <= 10) progress_done(), std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where().c_str(), dup.c_str());
+    for (std::size_t i = 0; i < used[t]; ++i) {
+      const coded_site &cs = sites[t][i];
+      if (cs.outside) continue;
+      if (++n.sites % 65536 == 0) progress("reading " + input_name(o.input) + ": " + std::to_string(n.sites) + " sites");
+      if (cs.skip != skip_reason::none) {
+        ++n.skipped[cs.skip];
+        continue;
+      }
+      n.low_gq += cs.low_gq, n.low_dp += cs.low_dp, n.misfit += cs.misfit;
+      b.add(cs.id, cs.hash, cs.chrom, cs.pos, cs.rest, cs.position, cs.seg, row, first + cs.line, dup);
+      row += offspring.size();
+      if (!dup.empty() && ++n.duplicates <= 10)
+        progress_done(), std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where(first + cs.line).c_str(), dup.c_str());
     }
-  }
+    used[t] = 0;
+    rows[t].clear();
+  };
+  in.scan(o.min_gq > 0, o.min_dp > 0, nt, work, take);
   check_fit(o, c, n, b.size());
   if (n.duplicates > 10) std::fprintf(stderr, "gentrax import: %ld duplicate names in all\n", n.duplicates);
 
@@ -238,14 +322,18 @@ int import_vcf(const vcf_options &o) {
   c.top.push_back("; map file:               " + base_name(files.map) + " (positions in Mb)");
   c.top.push_back(names_line(base_name(files.names)));
   add_id_lines(c, ids);
-  genetic_map m;
-  m.comments.push_back("; map of " + base_name(files.dat) + ": one linkage group per chromosome of " +
-                       base_name(o.input) + ", positions in Mb (base pairs / 1,000,000)");
-  m.comments.push_back(units_comment(map_units::mb));
-  std::vector<name_row> rows;
-  b.finish(c, m, rows);
+  const std::vector<std::string> map_comments{"; map of " + base_name(files.dat) +
+                                               ": one linkage group per chromosome of " + base_name(o.input) +
+                                               ", positions in Mb (base pairs / 1,000,000)",
+                                               units_comment(map_units::mb)};
   progress("writing " + files.dat);
-  write_import(files, c, m, rows);
+  {
+    output_file dat(files.dat), map(files.map), names(files.names);
+    b.write(dat, map, names, c, map_comments, nt);
+    dat.commit();
+    map.commit();
+    names.commit();
+  }
 
   say(o.quiet, stdout, "%s: %ld sites, %zu individuals (parents %s and %s%s%s left out)\n", input_base_name(o.input).c_str(), n.sites,
               offspring.size(), parents[0].c_str(), parents[1].c_str(), o.f1.empty() ? "" : ", F1 ",
@@ -274,6 +362,21 @@ int run_vcf(int argc, char **argv) {
   app.add_option("--min-dp", o.min_dp, "calls with a lower read depth (DP) become missing")->check(CLI::NonNegativeNumber);
   app.add_option("--max-missing", o.max_missing, "skip sites where a larger share of the individuals is missing (0 to 1)")
       ->check(CLI::Range(0.0, 1.0));
+  app.add_option("-r,--regions", o.regions,
+                 "only the sites overlapping these regions, read through the file's index: CHROM, CHROM:POS, "
+                 "CHROM:BEG-END, CHROM:BEG-, joined by commas");
+  app.add_option("-R,--regions-file", o.regions_file,
+                 "the regions from a file: CHROM[<tab>BEG[<tab>END]] a line, 1-based (a .bed file: BED's spans)");
+  app.add_option("-t,--targets", o.targets,
+                 "only the sites whose POS is in these regions, read without an index; \"^\" first: all but those");
+  app.add_option("-T,--targets-file", o.targets_file, "the targets from a file, as for --regions-file (\"^FILE\": all but those)");
+  app.add_option("-s,--samples", o.samples,
+                 "the individuals: these samples (comma-separated; \"^\" first: all but these); the parents and "
+                 "the F1 sample are read whatever it says");
+  app.add_option("-S,--samples-file", o.samples_file, "the individuals from a file, one sample a line (\"^FILE\": all but those)");
+  app.get_option("--regions")->excludes("--regions-file");
+  app.get_option("--targets")->excludes("--targets-file");
+  app.get_option("--samples")->excludes("--samples-file");
   add_threads_option(app, o.threads);
   add_quiet_option(app, o.quiet);
   if (!parse_command_line(app, argc, argv)) return 0;

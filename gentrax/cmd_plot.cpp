@@ -178,7 +178,7 @@ int run_plot_geno(const geno_plot_options &o) {
   if (with_removed)
     sub += fmt("; %zu point%s removed by cleaning (%s)", shown_removed, shown_removed == 1 ? "" : "s",
                base_name(cleaned.empty() ? removed : cleaned).c_str());
-  progress("drawing " + input_name(P.out));
+  progress("drawing " + output_name(P.out));
   if (!o.individuals.empty()) sub += fmt("; individuals %s", o.individuals.c_str());
   canvas cv(form, w, h);
   if (o.positions) {
@@ -202,7 +202,7 @@ int run_plot_qc(const qc_plot_options &o) {
   progress("counting");
   std::vector<locus_stats> ls = count_loci(c, P.threads);
   std::vector<individual_stats> is = count_individuals(c, P.threads);
-  progress("drawing " + input_name(P.out));
+  progress("drawing " + output_name(P.out));
   canvas cv(form, w, h);
   draw_qc(cv, c, ls, is,
           fmt("quality of %s: %zu loci x %zu individuals, %s", input_base_name(in).c_str(), c.nloc(), c.nind,

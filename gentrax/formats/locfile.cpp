@@ -692,14 +692,17 @@ void put_top(std::string &o, const cross &c) {
 }
 
 // The whole file through `flush`, which takes the text made so far (about a megabyte at a time).
-template <class Flush>
-void emit(const cross &c, Flush flush, unsigned threads = 1) {
-  std::string o;
+void put_head(std::string &o, const cross &c, std::size_t nloc) {
   put_top(o, c);
   o.append("name = ").append(c.popname).push_back('\n');
   o.append("popt = ").append(pop_text(c.type, c.generation)).push_back('\n');
-  o.append("nloc = ").append(std::to_string(c.nloc())).push_back('\n');
+  o.append("nloc = ").append(std::to_string(nloc)).push_back('\n');
   o.append("nind = ").append(std::to_string(c.nind)).push_back('\n');
+}
+
+// The records of all loci through `flush`, after the text already in o.
+template <class Flush>
+void emit_records(const cross &c, Flush flush, unsigned threads, std::string &o) {
   constexpr std::size_t chunk = 2048;  // loci whose records one thread makes at a time
   if (threads > 1 && c.nloc() > chunk) {
     // the records in file order, two chunks per thread made or waiting at once
@@ -731,6 +734,13 @@ void emit(const cross &c, Flush flush, unsigned threads = 1) {
       }
     }
   }
+}
+
+template <class Flush>
+void emit(const cross &c, Flush flush, unsigned threads = 1) {
+  std::string o;
+  put_head(o, c, c.nloc());
+  emit_records(c, flush, threads, o);
   for (const std::string &t : c.tail) o.append(t).push_back('\n');
   flush(o);
 }
@@ -739,6 +749,16 @@ void emit(const cross &c, Flush flush, unsigned threads = 1) {
 
 void write_loc(output_file &out, const cross &c, unsigned threads) {
   emit(c, [&](const std::string &o) { out.write(o); }, threads);
+}
+
+void write_loc_head(output_file &out, const cross &c, std::size_t nloc) {
+  std::string o;
+  put_head(o, c, nloc);
+  out.write(o);
+}
+
+void append_loc_records(std::string &o, const cross &c) {
+  for (std::size_t l = 0; l < c.nloc(); ++l) put_record(o, c, l);
 }
 
 std::string loc_text(const cross &c) {

@@ -19,6 +19,11 @@ cross read_loc(line_reader &in, unsigned threads = 0);
 // individuals changed), the four instructions, and every record with the lines before it.
 // With threads > 1 the records of a large cross are made on that many threads (the same bytes).
 void write_loc(output_file &out, const cross &c, unsigned threads = 1);
+// write_loc in parts, for a file made piece by piece: the top lines and the four instructions
+// (nloc given), then the records of one cross after another (each with the lines before it),
+// appended to o.
+void write_loc_head(output_file &out, const cross &c, std::size_t nloc);
+void append_loc_records(std::string &o, const cross &c);
 // The same into a string (tests, small files).
 std::string loc_text(const cross &c);
 

@@ -80,19 +80,21 @@ genetic_map read_map(const std::string &path) {
   return m;
 }
 
+void put_map_locus(std::string &o, std::string_view name, double position) {
+  // six decimals, so positions in Mb keep every base pair; trailing zeros dropped
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, " %.6f", position);
+  while (n > 2 && buf[n - 1] == '0') --n;
+  if (buf[n - 1] == '.') --n;
+  o.append(name).append(name.size() < 20 ? 20 - name.size() : 0, ' ').append(buf, std::size_t(n)).push_back('\n');
+}
+
 void write_map(output_file &out, const genetic_map &m) {
   std::string o;
   for (const std::string &c : m.comments) o.append(c).push_back('\n');
-  char buf[64];
   for (const map_group &g : m.groups) {
     o.append("group ").append(g.name).push_back('\n');
-    for (const map_locus &l : g.loci) {
-      // six decimals, so positions in Mb keep every base pair; trailing zeros dropped
-      int n = std::snprintf(buf, sizeof buf, " %.6f", l.position);
-      while (n > 2 && buf[n - 1] == '0') --n;
-      if (buf[n - 1] == '.') --n;
-      o.append(l.name).append(l.name.size() < 20 ? 20 - l.name.size() : 0, ' ').append(buf, std::size_t(n)).push_back('\n');
-    }
+    for (const map_locus &l : g.loci) put_map_locus(o, l.name, l.position);
     if (o.size() > (1u << 20)) {
       out.write(o);
       o.clear();

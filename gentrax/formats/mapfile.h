@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gentrax/base/io.h"
@@ -35,6 +36,9 @@ genetic_map read_map(const std::string &path);
 void write_map(const std::string &path, const genetic_map &m);
 // The same into an output file that the caller commits (with the other outputs of its run).
 void write_map(output_file &out, const genetic_map &m);
+
+// The line of one locus in a map file, appended to o.
+void put_map_locus(std::string &o, std::string_view name, double position);
 
 // Positions for the loci of c: from `map_path` when it is given, else from the map that the file
 // names in its "; map file for sorting:" line (looked for beside `input_path`, then as named).

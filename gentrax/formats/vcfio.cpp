@@ -1,159 +1,311 @@
-// The VCF/BCF reader on htslib (text VCF is read line by line, so messages can name the line)
-// and BGZF blocks for compressed text outputs.
+// The VCF/BCF reader and BGZF blocks for compressed text outputs. Text VCF (plain, gzip or
+// BGZF, decompressed by htslib's BGZF reader on its own threads) is cut into pieces of whole
+// lines that threads parse at once, reading only what a caller needs of a record (CHROM, POS, ID,
+// REF, ALT and the GT, GQ and DP of each call) rather than building htslib's whole record; the
+// header goes through htslib. BCF is read record by record by htslib.
 #include "gentrax/formats/vcfio.h"
 
 #include <htslib/bgzf.h>
+#include <htslib/hfile.h>
 #include <htslib/hts.h>
 #include <htslib/hts_log.h>
 #include <htslib/kstring.h>
+#include <htslib/tbx.h>
 #include <htslib/vcf.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <thread>
 
-#include "common/pipeline.h"
 #include "gentrax/base/error.h"
 
 namespace gx {
 
 namespace {
 
-// What parsing one record needs: a header (each thread its own copy, since htslib adds the
-// contigs and tags a record names without a header line) and the buffers htslib fills.
-struct parser {
-  bcf_hdr_t *hdr = nullptr;
-  bool own_hdr = false;
+constexpr char bom[] = "\xEF\xBB\xBF";
+
+std::string corrupt_text() { return "the compressed data cannot be read (a BGZF block is corrupt)"; }
+
+// A growing byte buffer that, unlike a string, does not clear what it is about to be read into.
+struct bytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0, cap = 0;
+  void reserve(std::size_t n) {
+    if (n <= cap) return;
+    std::size_t c = std::max(n, 2 * cap);
+    std::unique_ptr<char[]> d(new char[c]);
+    if (size) std::memcpy(d.get(), data.get(), size);
+    data.swap(d);
+    cap = c;
+  }
+  void append(const char *p, std::size_t n) {
+    if (n == 0) return;
+    reserve(size + n);
+    std::memcpy(data.get() + size, p, n);
+    size += n;
+  }
+};
+
+// Complete lines of a text VCF as read, and whether the data after them could not be read.
+struct text_batch {
+  bytes text;
+  bool corrupt = false, last = false;
+};
+
+// What the records of a file are checked against.
+struct line_context {
+  const std::vector<std::string> *samples;
+  bool want_gq, want_dp;
+};
+
+struct field {
+  const char *b, *e;
+  std::string_view view() const { return std::string_view(b, std::size_t(e - b)); }
+};
+
+std::string columns_error(std::size_t columns, std::size_t ns) {
+  const std::size_t want = ns ? 9 + ns : 8;
+  return std::to_string(columns) + " columns where the header gives " + std::to_string(want) +
+         (ns ? " (" + std::to_string(ns) + " samples)" : "");
+}
+
+// One allele of a call: digits or "."; p moves past it. False for anything else.
+inline bool parse_allele(const char *&p, const char *e, int &a) {
+  if (p < e && *p == '.') {
+    ++p;
+    a = allele_missing;
+    return true;
+  }
+  if (p == e || unsigned(*p - '0') > 9) return false;
+  long v = 0;
+  while (p < e && unsigned(*p - '0') <= 9) {
+    v = v * 10 + (*p++ - '0');
+    if (v > 1000000000) v = 1000000000;
+  }
+  a = int(v);
+  return true;
+}
+
+// GQ or DP of one call: an integer (or a number, of which the integer part is taken), "." or
+// nothing for absent. False for text that is no number.
+bool parse_value(field f, int &v) {
+  v = value_absent;
+  if (f.b == f.e || (f.e - f.b == 1 && *f.b == '.')) return true;
+  const char *p = f.b;
+  bool neg = *p == '-';
+  if (neg || *p == '+') ++p;
+  long x = 0;
+  const char *digits = p;
+  while (p < f.e && unsigned(*p - '0') <= 9 && x < 1000000000) x = x * 10 + (*p++ - '0');
+  if (p == f.e && p > digits) {
+    v = int(neg ? -x : x);
+    return true;
+  }
+  std::string t(f.b, f.e);
+  char *end = nullptr;
+  double d = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0' || !(d > -2e9 && d < 2e9)) return false;
+  v = int(d);
+  return true;
+}
+
+// One line of a text VCF (without its line end) into r; false with `err` set for a line that
+// cannot be read.
+bool parse_text_record(const char *s, std::size_t n, const line_context &cx, vcf_record &r, std::string &err) {
+  const std::vector<std::string> &samples = *cx.samples;
+  const std::size_t ns = samples.size();
+  if (const void *nul = std::memchr(s, '\0', n)) {
+    const char *z = static_cast<const char *>(nul);
+    err = "a NUL byte in the record (column " + std::to_string(1 + std::count(s, z, '\t')) + ")";
+    return false;
+  }
+  const char *e = s + n;
+  field f[9];
+  const std::size_t fixed = ns ? 9 : 8;
+  const char *p = s;
+  for (std::size_t k = 0; k < fixed; ++k) {
+    const char *t = static_cast<const char *>(std::memchr(p, '\t', std::size_t(e - p)));
+    if (!t && k + 1 < fixed) {
+      err = columns_error(std::size_t(std::count(s, e, '\t')) + 1, ns);
+      return false;
+    }
+    f[k] = {p, t ? t : e};
+    p = t ? t + 1 : e;
+    if (!t) break;
+  }
+  const char *rest = f[fixed - 1].e;  // at the tab after the fixed columns, or the end
+  // POS: a whole number from 1
+  long pos = 0;
+  for (const char *q = f[1].b; q < f[1].e; ++q) {
+    if (unsigned(*q - '0') > 9) {
+      pos = 0;
+      break;
+    }
+    pos = pos * 10 + (*q - '0');
+    if (pos > (1L << 40)) break;
+  }
+  if (pos <= 0) {
+    err = "POS is no position";
+    return false;
+  }
+  r.pos = pos;
+  r.chrom.assign(f[0].b, f[0].e);
+  r.id.assign(f[2].b, f[2].e);
+  if (r.id.empty()) r.id = ".";
+  r.ref.assign(f[3].b, f[3].e);
+  std::size_t nalt = 0;
+  for (const char *a = f[4].b; a <= f[4].e;) {
+    const char *c = static_cast<const char *>(std::memchr(a, ',', std::size_t(f[4].e - a)));
+    if (!c) c = f[4].e;
+    if (!(c - a == 1 && *a == '.') && c > a) {
+      if (r.alt.size() <= nalt) r.alt.emplace_back();
+      r.alt[nalt++].assign(a, c);
+    }
+    a = c + 1;
+  }
+  r.alt.resize(nalt);
+  const int nallele = int(1 + nalt);
+  r.allele.assign(2 * ns, allele_missing);
+  if (cx.want_gq) r.gq.assign(ns, value_absent);
+  if (cx.want_dp) r.dp.assign(ns, value_absent);
+  if (ns == 0) return true;
+  // FORMAT: where GT, GQ and DP stand among the keys of each call
+  int gt = -1, gq = -1, dp = -1, keys = 0;
+  for (const char *a = f[8].b; a <= f[8].e; ++keys) {
+    const char *c = static_cast<const char *>(std::memchr(a, ':', std::size_t(f[8].e - a)));
+    if (!c) c = f[8].e;
+    std::string_view key(a, std::size_t(c - a));
+    if (key == "GT") gt = keys;
+    else if (key == "GQ" && cx.want_gq) gq = keys;
+    else if (key == "DP" && cx.want_dp) dp = keys;
+    a = c + 1;
+  }
+  int *al = r.allele.data();
+  p = rest;
+  const bool gt_only = gt == 0 && keys == 1;
+  for (std::size_t j = 0; j < ns; ++j) {
+    // the common call: FORMAT "GT" and a diploid call of one-digit alleles ("0/1", "./.")
+    if (gt_only && e - p >= 4 && (p + 4 == e || p[4] == '\t') && (p[2] == '/' || p[2] == '|')) {
+      const unsigned x = unsigned(p[1] - '0'), y = unsigned(p[3] - '0');
+      if ((x <= 9 || p[1] == '.') && (y <= 9 || p[3] == '.')) {
+        const int a1 = x <= 9 ? int(x) : allele_missing, a2 = y <= 9 ? int(y) : allele_missing;
+        if (a1 < nallele && a2 < nallele) {
+          al[2 * j] = a1;
+          al[2 * j + 1] = a2;
+          p += 4;
+          continue;
+        }
+      }
+    }
+    if (p == e) {
+      err = columns_error(std::size_t(std::count(s, e, '\t')) + 1, ns);
+      return false;
+    }
+    ++p;  // the tab before the call
+    const char *b = p;
+    int a1 = allele_missing, a2 = gt < 0 ? allele_missing : allele_none;
+    for (int k = 0; p <= e; ++k) {
+      const char *sub = p;
+      if (k == gt) {
+        // alleles joined by "/" or "|"; the first two are kept
+        if (p < e && *p != '\t' && *p != ':') {
+          if (!parse_allele(p, e, a1)) goto bad_call;
+          if (p < e && (*p == '/' || *p == '|')) {
+            ++p;
+            if (!parse_allele(p, e, a2)) goto bad_call;
+            while (p < e && (*p == '/' || *p == '|')) {
+              int more;
+              ++p;
+              if (!parse_allele(p, e, more)) goto bad_call;
+            }
+          }
+          if (p < e && *p != '\t' && *p != ':') goto bad_call;
+        }
+      } else {
+        while (p < e && *p != '\t' && *p != ':') ++p;
+        if (k == gq || k == dp) {
+          int v;
+          if (!parse_value({sub, p}, v)) {
+            err = "sample \"" + samples[j] + "\": " + (k == gq ? "GQ" : "DP") + " \"" + std::string(sub, p) +
+                  "\" is no number";
+            return false;
+          }
+          (k == gq ? r.gq : r.dp)[j] = v;
+        }
+      }
+      if (p == e || *p == '\t') break;
+      ++p;  // the colon
+    }
+    if (a1 >= nallele || a2 >= nallele) {
+      err = "sample \"" + samples[j] + "\" names allele " + std::to_string(a1 >= nallele ? a1 : a2) + " of " +
+            std::to_string(nallele);
+      return false;
+    }
+    al[2 * j] = a1;
+    al[2 * j + 1] = a2;
+    continue;
+  bad_call:
+    while (p < e && *p != '\t') ++p;
+    err = "sample \"" + samples[j] + "\": \"" + std::string(b, p) + "\" holds no genotype call (GT) that can be read";
+    return false;
+  }
+  if (p != e) {
+    err = columns_error(std::size_t(std::count(s, e, '\t')) + 1, ns);
+    return false;
+  }
+  return true;
+}
+
+// What reading a BCF record needs: htslib's record and the buffers it fills.
+struct bcf_parser {
   bcf1_t *rec = bcf_init();
-  kstring_t line = {0, 0, nullptr};
   int *gt = nullptr, *ival = nullptr;
   float *fval = nullptr;
   int ngt = 0, nival = 0, nfval = 0;
-  parser() = default;
-  parser(const parser &) = delete;
-  parser &operator=(const parser &) = delete;
-  ~parser() {
+  bcf_parser() = default;
+  bcf_parser(const bcf_parser &) = delete;
+  bcf_parser &operator=(const bcf_parser &) = delete;
+  ~bcf_parser() {
     std::free(gt);
     std::free(ival);
     std::free(fval);
-    std::free(line.s);
     if (rec) bcf_destroy(rec);
-    if (own_hdr && hdr) bcf_hdr_destroy(hdr);
   }
 };
-
-}  // namespace
-
-struct vcf_reader::impl {
-  htsFile *fp = nullptr;
-  bcf_hdr_t *hdr = nullptr;
-  bool text = true;  // VCF read line by line; else BCF
-  kstring_t line = {0, 0, nullptr};
-  long lineno = 0, records = 0;
-  std::vector<std::unique_ptr<parser>> parsers;  // [0] uses hdr; the others their own copies
-  // text VCF on several threads: a batch of lines parsed at once, handed out in order
-  std::vector<std::string> batch;
-  std::vector<long> batch_line;
-  std::vector<vcf_record> batch_rec;
-  std::vector<std::string> batch_error;
-  std::size_t batch_pos = 0;
-  ~impl() {
-    parsers.clear();
-    std::free(line.s);
-    if (hdr) bcf_hdr_destroy(hdr);
-    if (fp) hts_close(fp);
-  }
-};
-
-vcf_reader::vcf_reader(const std::string &path, unsigned threads) : p_(new impl), path_(path == "-" ? "(standard input)" : path) {
-  hts_set_log_level(HTS_LOG_OFF);  // our own messages name the file and line
-  p_->fp = hts_open(path == "-" ? "-" : path.c_str(), "r");
-  if (!p_->fp) fail(path_, 0, "cannot open as VCF or BCF");
-  const htsFormat *f = hts_get_format(p_->fp);
-  if (f->format != vcf && f->format != bcf) fail(path_, 0, "is no VCF or BCF file");
-  p_->text = f->format == vcf;
-  if (threads > 1 && f->compression == bgzf) hts_set_threads(p_->fp, int(threads));  // plain text needs no pool
-  if (p_->text) {
-    kstring_t head = {0, 0, nullptr};
-    bool chrom = false;
-    while (!chrom && hts_getline(p_->fp, '\n', &p_->line) >= 0) {
-      ++p_->lineno;
-      if (p_->line.l == 0 || p_->line.s[0] != '#') {
-        std::free(head.s);
-        fail(path, p_->lineno, "the header ends without its \"#CHROM\" line");
-      }
-      chrom = std::strncmp(p_->line.s, "#CHROM", 6) == 0;
-      kputsn(p_->line.s, p_->line.l, &head);
-      kputc('\n', &head);
-    }
-    if (!chrom) {
-      std::free(head.s);
-      fail(path, p_->lineno, p_->lineno ? "the header ends without its \"#CHROM\" line" : "is empty");
-    }
-    p_->hdr = bcf_hdr_init("r");
-    int bad = !p_->hdr || bcf_hdr_parse(p_->hdr, head.s) != 0;
-    std::free(head.s);
-    if (bad) fail(path, p_->lineno, "htslib cannot parse the header");
-  } else {
-    p_->hdr = bcf_hdr_read(p_->fp);
-    if (!p_->hdr) fail(path, 0, "htslib cannot read the BCF header");
-  }
-  for (int i = 0; i < bcf_hdr_nsamples(p_->hdr); ++i) samples_.emplace_back(p_->hdr->samples[i]);
-  const unsigned workers = p_->text ? std::max(1u, std::min(threads, 64u)) : 1;
-  for (unsigned t = 0; t < workers; ++t) {
-    p_->parsers.emplace_back(new parser);
-    parser &w = *p_->parsers.back();
-    w.hdr = t == 0 ? p_->hdr : bcf_hdr_dup(p_->hdr);
-    w.own_hdr = t > 0;
-    if (!w.hdr) fail(path, 0, "out of memory for the header");
-  }
-}
-
-vcf_reader::~vcf_reader() = default;
-
-std::string vcf_reader::where() const {
-  if (p_->text) return path_ + ":" + std::to_string(p_->batch.empty() ? p_->lineno : p_->batch_line[p_->batch_pos - 1]);
-  return path_ + ": record " + std::to_string(p_->records);
-}
-
-namespace {
 
 // Values of an integer FORMAT field (GQ, DP; some callers declare GQ as Float), one per sample.
-void format_values(parser &w, const char *tag, std::size_t ns, std::vector<int> &out) {
-  bcf_hdr_t *hdr = w.hdr;
-  bcf1_t *rec = w.rec;
-  int *&ival = w.ival, &nival = w.nival;
-  float *&fval = w.fval;
-  int &nfval = w.nfval;
+void format_values(bcf_hdr_t *hdr, bcf_parser &w, const char *tag, std::size_t ns, std::vector<int> &out) {
   out.assign(ns, value_absent);
-  int n = bcf_get_format_int32(hdr, rec, tag, &ival, &nival);
+  int n = bcf_get_format_int32(hdr, w.rec, tag, &w.ival, &w.nival);
   if (n >= int(ns) && ns > 0) {
     int per = n / int(ns);
     for (std::size_t j = 0; j < ns; ++j) {
-      int v = ival[j * std::size_t(per)];
+      int v = w.ival[j * std::size_t(per)];
       if (v != bcf_int32_missing && v != bcf_int32_vector_end) out[j] = v;
     }
     return;
   }
   if (n != -2) return;  // absent
-  n = bcf_get_format_float(hdr, rec, tag, &fval, &nfval);
+  n = bcf_get_format_float(hdr, w.rec, tag, &w.fval, &w.nfval);
   if (n < int(ns) || ns == 0) return;
   int per = n / int(ns);
   for (std::size_t j = 0; j < ns; ++j) {
-    float v = fval[j * std::size_t(per)];
+    float v = w.fval[j * std::size_t(per)];
     if (!bcf_float_is_missing(v) && !bcf_float_is_vector_end(v)) out[j] = int(v);
   }
 }
 
-
-// The fields of the record in w.rec; `where` names it in messages.
-void extract(parser &w, const std::string &where, const std::vector<std::string> &samples, bool want_gq, bool want_dp,
-             vcf_record &r) {
+// The fields of the BCF record in w.rec; `where` names it in messages.
+void extract(bcf_hdr_t *hdr, bcf_parser &w, const std::string &where, const std::vector<std::string> &samples,
+             bool want_gq, bool want_dp, vcf_record &r) {
   const std::size_t ns = samples.size();
   bcf1_t *rec = w.rec;
   if (rec->pos < 0) fail(where + ": POS is no position");
   if (bcf_unpack(rec, BCF_UN_STR) != 0) fail(where + ": htslib cannot unpack this record");
-  r.chrom = bcf_seqname_safe(w.hdr, rec);
+  r.chrom = bcf_seqname_safe(hdr, rec);
   r.pos = long(rec->pos) + 1;
   r.id = rec->d.id ? rec->d.id : ".";
   r.ref = rec->n_allele > 0 ? rec->d.allele[0] : "";
@@ -161,7 +313,7 @@ void extract(parser &w, const std::string &where, const std::vector<std::string>
   for (int k = 1; k < rec->n_allele; ++k)
     if (std::strcmp(rec->d.allele[k], ".") != 0) r.alt.emplace_back(rec->d.allele[k]);
   r.allele.assign(2 * ns, allele_missing);
-  int n = bcf_get_genotypes(w.hdr, rec, &w.gt, &w.ngt);
+  int n = bcf_get_genotypes(hdr, rec, &w.gt, &w.ngt);
   if (n >= int(ns) && ns > 0) {
     const int ploidy = n / int(ns), nallele = int(r.nallele());
     for (std::size_t j = 0; j < ns; ++j) {
@@ -182,82 +334,447 @@ void extract(parser &w, const std::string &where, const std::vector<std::string>
   } else if (n < -1 && n != -3) {
     fail(where + ": htslib cannot read the genotypes (GT) of this record");
   }
-  if (want_gq) format_values(w, "GQ", ns, r.gq);
-  if (want_dp) format_values(w, "DP", ns, r.dp);
-}
-
-// One line of a text VCF: its columns counted against the samples, then htslib's parse.
-void parse_line(parser &w, const std::string &path, long lineno, const std::vector<std::string> &samples,
-                bool want_gq, bool want_dp, vcf_record &r) {
-  const std::size_t ns = samples.size();
-  const std::size_t tabs = std::size_t(std::count(w.line.s, w.line.s + w.line.l, '\t'));
-  const std::size_t want = ns ? 9 + ns : 8;
-  if (tabs + 1 < want || (ns && tabs + 1 > want))
-    fail(path, lineno, std::to_string(tabs + 1) + " columns where the header gives " + std::to_string(want) +
-                           (ns ? " (" + std::to_string(ns) + " samples)" : ""));
-  if (vcf_parse(&w.line, w.hdr, w.rec) != 0) fail(path, lineno, "htslib cannot parse this record");
-  extract(w, path + ":" + std::to_string(lineno), samples, want_gq, want_dp, r);
+  if (want_gq) format_values(hdr, w, "GQ", ns, r.gq);
+  if (want_dp) format_values(hdr, w, "DP", ns, r.dp);
 }
 
 }  // namespace
 
-bool vcf_reader::fill_batch(bool want_gq, bool want_dp) {
-  impl &p = *p_;
-  constexpr std::size_t batch_lines = 4096;
-  p.batch.clear();
-  p.batch_line.clear();
-  while (p.batch.size() < batch_lines) {
-    int got = hts_getline(p.fp, '\n', &p.line);
-    if (got < -1) fail(path_, p.lineno, "read error after this line");
-    if (got < 0) break;
-    ++p.lineno;
-    if (p.line.l == 0) continue;
-    p.batch.emplace_back(p.line.s, p.line.l);
-    p.batch_line.push_back(p.lineno);
+struct vcf_reader::impl {
+  BGZF *bg = nullptr;     // text VCF
+  htsFile *fp = nullptr;  // BCF
+  bcf_hdr_t *hdr = nullptr;
+  bool text = true;
+  long lineno = 0;   // lines of a text VCF handed out so far; records of a BCF
+  long last = 0;     // the line (or record) of the record read last
+  bytes carry;       // the start of a line read but not yet whole
+  bool eof = false, corrupt = false;
+  text_batch one;    // next(): the lines read and not yet given out
+  std::size_t one_pos = 0;
+  long one_line = 0;  // the line of one.text[one_pos]
+  bcf_parser bp;
+  // --regions: the index, the spans still to read and the iterator over the current one
+  bool regions = false, stdin_ = false;
+  tbx_t *tbx = nullptr;
+  hts_idx_t *idx = nullptr;
+  std::vector<std::pair<std::string, std::pair<long, long>>> spans;
+  std::size_t span = 0;
+  hts_itr_t *itr = nullptr;
+  long done_to = 0;  // the end of the span read before on the same chromosome (0: none)
+  kstring_t ks = {0, 0, nullptr};
+  ~impl() {
+    std::free(ks.s);
+    if (itr) hts_itr_destroy(itr);
+    if (tbx) tbx_destroy(tbx);
+    if (idx) hts_idx_destroy(idx);
+    if (hdr) bcf_hdr_destroy(hdr);
+    if (fp) hts_close(fp);
+    if (bg) bgzf_close(bg);
   }
-  const std::size_t n = p.batch.size();
-  if (n == 0) return false;
-  p.batch_rec.resize(n);
-  p.batch_error.assign(n, std::string());
-  const std::size_t workers = std::min(p.parsers.size(), (n + 255) / 256);
-  auto work = [&](std::size_t t) {
-    parser &w = *p.parsers[t];
-    for (std::size_t i = n * t / workers; i < n * (t + 1) / workers; ++i) {
-      try {
-        w.line.l = 0;
-        kputsn(p.batch[i].data(), p.batch[i].size(), &w.line);
-        parse_line(w, path_, p.batch_line[i], samples_, want_gq, want_dp, p.batch_rec[i]);
-      } catch (const input_error &e) {
-        p.batch_error[i] = e.what();
-        return;  // the lines after an error are not needed
+  // Reads whole lines into b, about `want` bytes (all that is left at the end of the file).
+  void fill(text_batch &b, std::size_t want);
+};
+
+void vcf_reader::impl::fill(text_batch &b, std::size_t want) {
+  b.text.size = 0;
+  b.corrupt = false;
+  b.text.append(carry.data.get(), carry.size);
+  carry.size = 0;
+  // a block at a time, so that the lines before a block that cannot be read are all kept; on
+  // past `want` until a line is whole (a line longer than a batch)
+  bool whole = b.text.size && std::memchr(b.text.data.get(), '\n', b.text.size) != nullptr;
+  while (!eof && (b.text.size < want || !whole)) {
+    if (bg->block_offset >= bg->block_length) {
+      if (bgzf_read_block(bg) != 0) {
+        eof = corrupt = true;
+        break;
+      }
+      if (bg->block_length == 0) {
+        eof = true;
+        break;
       }
     }
-  };
-  // one parser a thread, each over its share of the lines
-  pipeline::for_ranges(workers, unsigned(workers), [&](std::size_t from, std::size_t to) {
-    for (std::size_t t = from; t < to; ++t) work(t);
-  });
-  p.batch_pos = 0;
-  return true;
+    const std::size_t n = std::size_t(bg->block_length - bg->block_offset);
+    b.text.reserve(std::max(b.text.size + n, want + (1 << 16)));
+    ssize_t got = bgzf_read(bg, b.text.data.get() + b.text.size, n);
+    if (got < 0) {
+      eof = corrupt = true;
+      break;
+    }
+    whole = whole || std::memchr(b.text.data.get() + b.text.size, '\n', std::size_t(got)) != nullptr;
+    b.text.size += std::size_t(got);
+  }
+  char *d = b.text.data.get();
+  if (!eof || corrupt) {  // the part after the last line end waits for the rest of its line
+    std::size_t keep = b.text.size;
+    while (keep > 0 && d[keep - 1] != '\n') --keep;
+    if (!corrupt) carry.append(d + keep, b.text.size - keep);
+    b.text.size = keep;
+  } else if (b.text.size && d[b.text.size - 1] != '\n') {
+    b.text.append("\n", 1);
+  }
+  b.corrupt = corrupt;
+  b.last = eof;
 }
+
+vcf_reader::vcf_reader(const std::string &path, unsigned threads)
+    : p_(new impl), path_(path == "-" ? "(standard input)" : path) {
+  p_->stdin_ = path == "-";
+  hts_set_log_level(HTS_LOG_OFF);  // our own messages name the file and line
+  hFILE *h = hopen(path == "-" ? "-" : path.c_str(), "r");
+  if (!h) fail(path_, 0, "cannot open as VCF or BCF");
+  htsFormat f;
+  if (hts_detect_format(h, &f) < 0) {
+    hclose_abruptly(h);
+    fail(path_, 0, "cannot open as VCF or BCF");
+  }
+  if (f.format == bcf) {
+    p_->text = false;
+    p_->fp = hts_hopen(h, path_.c_str(), "rb");
+    if (!p_->fp) fail(path_, 0, "cannot open as VCF or BCF");
+    if (threads > 1) hts_set_threads(p_->fp, int(threads));
+    p_->hdr = bcf_hdr_read(p_->fp);
+    if (!p_->hdr) fail(path_, 0, "htslib cannot read the BCF header");
+  } else {
+    // text: VCF, or text that may be one once a byte-order mark is passed over
+    if (f.format != vcf && f.format != text_format && f.format != empty_format) {
+      hclose_abruptly(h);
+      fail(path_, 0, "is no VCF or BCF file");
+    }
+    p_->bg = bgzf_hopen(h, "r");
+    if (!p_->bg) fail(path_, 0, "cannot open as VCF or BCF");
+    if (threads > 1 && f.compression == bgzf) bgzf_mt(p_->bg, int(threads), 256);
+    kstring_t line = {0, 0, nullptr}, head = {0, 0, nullptr};
+    bool chrom = false;
+    std::string problem;
+    int got;
+    while (!chrom && (got = bgzf_getline(p_->bg, '\n', &line)) >= 0) {
+      ++p_->lineno;
+      std::string_view l(line.s, line.l);
+      if (p_->lineno == 1 && l.substr(0, 3) == bom) l.remove_prefix(3);
+      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+      if (p_->lineno == 1 && f.format != vcf && l.substr(0, 16) != "##fileformat=VCF" && l.substr(0, 6) != "#CHROM") {
+        problem = "is no VCF or BCF file";
+        break;
+      }
+      if (l.empty() || l[0] != '#') {
+        problem = "the header ends without its \"#CHROM\" line";
+        break;
+      }
+      chrom = l.substr(0, 6) == "#CHROM";
+      header_.emplace_back(l);
+      kputsn(l.data(), l.size(), &head);
+      kputc('\n', &head);
+    }
+    std::free(line.s);
+    if (problem.empty() && !chrom) {
+      problem = got < -1 ? "the compressed data cannot be read (a BGZF block is corrupt)"
+                : p_->lineno ? "the header ends without its \"#CHROM\" line"
+                             : "is empty";
+      if (got < -1) ++p_->lineno;
+    }
+    if (!problem.empty()) {
+      std::free(head.s);
+      fail(path_, problem == "is no VCF or BCF file" || problem == "is empty" ? 0 : p_->lineno, problem);
+    }
+    p_->hdr = bcf_hdr_init("r");
+    int bad = !p_->hdr || bcf_hdr_parse(p_->hdr, head.s) != 0;
+    std::free(head.s);
+    if (bad) fail(path_, p_->lineno, "htslib cannot parse the header");
+  }
+  for (int i = 0; i < bcf_hdr_nsamples(p_->hdr); ++i) samples_.emplace_back(p_->hdr->samples[i]);
+  if (!p_->text) {
+    kstring_t s = {0, 0, nullptr};
+    if (bcf_hdr_format(p_->hdr, 0, &s) == 0) {
+      std::string_view all(s.s, s.l);
+      while (!all.empty()) {
+        std::size_t nl = all.find('\n');
+        header_.emplace_back(all.substr(0, nl));
+        all.remove_prefix(nl == std::string_view::npos ? all.size() : nl + 1);
+      }
+    }
+    std::free(s.s);
+  }
+}
+
+vcf_reader::~vcf_reader() = default;
+
+void vcf_reader::set_regions(const region_list &r) {
+  impl &p = *p_;
+  const std::string hint = p.text ? " (make one with: tabix -p vcf " + path_ + ")" : " (make one with: bcftools index " + path_ + ")";
+  if (p.stdin_) throw usage_error("--regions needs an indexed file, not standard input (--targets reads all)");
+  if (p.text) {
+    if (!p.bg->is_compressed || p.bg->is_gzip)
+      fail(path_, 0, "--regions needs a bgzipped file with an index; --targets reads the file without one");
+    p.tbx = tbx_index_load3(path_.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
+    if (!p.tbx) fail(path_, 0, "has no index (.tbi or .csi) for --regions" + hint);
+  } else {
+    p.idx = bcf_index_load3(path_.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
+    if (!p.idx) fail(path_, 0, "has no index (.csi) for --regions" + hint);
+  }
+  p.regions = true;
+  for (const std::string &chrom : r.chroms)
+    for (const auto &s : r.spans.at(chrom)) p.spans.push_back({chrom, s});
+}
+
+// The next record of the regions into r; false at their end.
+bool vcf_reader::next_in_regions(vcf_record &r, bool want_gq, bool want_dp) {
+  impl &p = *p_;
+  const std::string &path = path_;
+  const std::vector<std::string> &samples = samples_;
+  const line_context cx{&samples, want_gq, want_dp};
+  std::string err;
+  for (;;) {
+    if (!p.itr) {
+      if (p.span == p.spans.size()) return false;
+      const auto &s = p.spans[p.span];
+      if (p.span == 0 || p.spans[p.span - 1].first != s.first) p.done_to = 0;
+      const int tid = p.text ? tbx_name2id(p.tbx, s.first.c_str()) : bcf_hdr_name2id(p.hdr, s.first.c_str());
+      const hts_pos_t end = s.second.second >= region_open_end ? HTS_POS_MAX : hts_pos_t(s.second.second);
+      if (tid >= 0)
+        p.itr = p.text ? tbx_itr_queryi(p.tbx, tid, s.second.first - 1, end)
+                       : bcf_itr_queryi(p.idx, tid, s.second.first - 1, end);
+      if (!p.itr) {  // a chromosome the file does not hold
+        ++p.span;
+        continue;
+      }
+    }
+    int got = p.text ? hts_itr_next(p.bg, p.itr, &p.ks, p.tbx) : bcf_itr_next(p.fp, p.itr, p.bp.rec);
+    if (got < -1) fail(path + ": record " + std::to_string(p.lineno + 1) + " of the regions: " + corrupt_text());
+    if (got == -1) {
+      hts_itr_destroy(p.itr);
+      p.itr = nullptr;
+      p.done_to = p.spans[p.span].second.second;
+      ++p.span;
+      continue;
+    }
+    p.last = ++p.lineno;
+    const std::string where = path + ": record " + std::to_string(p.last) + " of the regions";
+    if (p.text) {
+      std::size_t n = p.ks.l;
+      if (n && p.ks.s[n - 1] == '\r') --n;
+      if (!parse_text_record(p.ks.s, n, cx, r, err)) fail(where + ": " + err);
+    } else {
+      extract(p.hdr, p.bp, where, samples, want_gq, want_dp, r);
+    }
+    r.line = p.last;
+    if (p.done_to && r.pos <= p.done_to) {  // read with the span before
+      --p.lineno;
+      continue;
+    }
+    return true;
+  }
+}
+
+std::string vcf_reader::where(long line) const {
+  if (p_->regions) return path_ + ": record " + std::to_string(line) + " of the regions";
+  if (p_->text) return path_ + ":" + std::to_string(line);
+  return path_ + ": record " + std::to_string(line);
+}
+
+std::string vcf_reader::where() const { return where(p_->last); }
+
+namespace {
+
+
+// The end of the line that starts at p (the line end itself), at most e.
+inline const char *line_end(const char *p, const char *e) {
+  const void *nl = std::memchr(p, '\n', std::size_t(e - p));
+  return nl ? static_cast<const char *>(nl) : e;
+}
+
+inline std::size_t record_length(const char *p, const char *nl) {
+  std::size_t n = std::size_t(nl - p);
+  if (n && p[n - 1] == '\r') --n;
+  return n;
+}
+
+}  // namespace
 
 bool vcf_reader::next(vcf_record &r, bool want_gq, bool want_dp) {
   impl &p = *p_;
-  if (p.text) {
-    if (p.batch_pos == p.batch.size() && !fill_batch(want_gq, want_dp)) return false;
-    std::size_t i = p.batch_pos++;
-    ++p.records;
-    if (!p.batch_error[i].empty()) throw input_error(p.batch_error[i]);
-    std::swap(r, p.batch_rec[i]);
+  if (p.regions) return next_in_regions(r, want_gq, want_dp);
+  if (!p.text) {
+    int got = bcf_read(p.fp, p.hdr, p.bp.rec);
+    if (got == -1) return false;
+    p.last = ++p.lineno;
+    r.line = p.last;
+    if (got < -1) fail(where() + ": htslib cannot read this record");
+    extract(p.hdr, p.bp, where(), samples_, want_gq, want_dp, r);
     return true;
   }
-  parser &w = *p.parsers[0];
-  int got = bcf_read(p.fp, p.hdr, w.rec);
-  if (got == -1) return false;
-  ++p.records;
-  if (got < -1) fail(where() + ": htslib cannot read this record");
-  extract(w, where(), samples_, want_gq, want_dp, r);
-  return true;
+  const line_context cx{&samples_, want_gq, want_dp};
+  std::string err;
+  for (;;) {
+    if (p.one_pos == p.one.text.size) {
+      if (p.one.corrupt) fail(path_, p.lineno + 1, corrupt_text());
+      if (p.eof) return false;
+      p.fill(p.one, 1 << 20);
+      p.one_pos = 0;
+      continue;
+    }
+    const char *b = p.one.text.data.get() + p.one_pos, *e = p.one.text.data.get() + p.one.text.size;
+    const char *nl = line_end(b, e);
+    p.one_pos = std::size_t(nl - p.one.text.data.get()) + 1;
+    p.last = ++p.lineno;
+    const std::size_t n = record_length(b, nl);
+    if (n == 0) continue;
+    r.line = p.last;
+    if (!parse_text_record(b, n, cx, r, err)) fail(path_, p.last, err);
+    return true;
+  }
+}
+
+void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
+                      const std::function<void(unsigned, vcf_record &)> &work,
+                      const std::function<void(unsigned, long)> &take) {
+  impl &p = *p_;
+  vcf_record r;
+  if (!p.text || p.regions) {
+    // BCF, or the records of regions: one thread, in batches so that take() runs as for text
+    for (bool more = true; more;) {
+      const long first = p.lineno + 1;
+      std::exception_ptr failure;
+      for (long k = 0; k < 4096; ++k) {
+        try {
+          if (!(more = next(r, want_gq, want_dp))) break;
+          r.line = k;
+          work(0, r);
+        } catch (...) {
+          failure = std::current_exception();
+          break;
+        }
+      }
+      take(0, first);
+      if (failure) std::rethrow_exception(failure);
+    }
+    return;
+  }
+  // the lines read by next() and not yet given out go first, on this thread (slot 0)
+  while (p.one_pos < p.one.text.size) {
+    const long first = p.lineno + 1;
+    if (!next(r, want_gq, want_dp)) break;
+    r.line = r.line - first;
+    work(0, r);
+    take(0, first);
+  }
+  if (p.one.corrupt) fail(path_, p.lineno + 1, corrupt_text());
+  const unsigned nt = std::max(1u, std::min(threads, 256u));
+  constexpr std::size_t piece = 1 << 20;  // bytes of text a thread parses at a time
+  struct piece_result {
+    long lines = 0;       // lines of the piece gone through
+    long error_line = -1;  // the line (within the piece) that failed
+    std::string error;     // its message, or the exception of work()
+    std::exception_ptr thrown;
+    void clear() { lines = 0, error_line = -1, error.clear(), thrown = nullptr; }
+  };
+  // two sets of pieces: the threads parse one batch while this thread takes the one before
+  std::vector<piece_result> res(2 * nt);
+  std::vector<vcf_record> recs(2 * nt);
+  const line_context cx{&samples_, want_gq, want_dp};
+  text_batch cur, ahead;
+  if (!p.eof) p.fill(cur, nt * piece);
+  auto parse_piece = [&](unsigned t, const char *b, const char *e) {
+    piece_result &pr = res[t];
+    vcf_record &rec = recs[t];
+    std::string err;
+    long line = 0;
+    try {
+      for (const char *q = b; q < e;) {
+        const char *nl = line_end(q, e);
+        line = pr.lines++;
+        const std::size_t n = record_length(q, nl);
+        if (n) {
+          if (!parse_text_record(q, n, cx, rec, err)) {
+            pr.error_line = line;
+            pr.error = err;
+            return;
+          }
+          rec.line = line;
+          work(t, rec);
+        }
+        q = nl + 1;
+      }
+    } catch (...) {
+      pr.error_line = line;
+      pr.thrown = std::current_exception();
+    }
+  };
+  auto take_set = [&](unsigned set) {
+    for (unsigned t = set * nt; t < (set + 1) * nt; ++t) {
+      const long first = p.lineno + 1;
+      take(t, first);
+      p.last = p.lineno + res[t].error_line + 1;
+      if (res[t].thrown) std::rethrow_exception(res[t].thrown);
+      if (res[t].error_line >= 0) fail(path_, p.last, res[t].error);
+      p.lineno += res[t].lines;
+    }
+  };
+  bool pending = false;  // the other set holds a batch not yet taken
+  unsigned set = 0;
+  for (; cur.text.size > 0 || cur.corrupt; set ^= 1) {
+    // the batch cut into one piece a thread at line ends
+    std::vector<const char *> cut(nt + 1);
+    const char *b = cur.text.data.get(), *e = b + cur.text.size;
+    cut[0] = b;
+    for (unsigned t = 1; t < nt; ++t) {
+      const char *at = b + cur.text.size * t / nt;
+      if (at <= cut[t - 1]) {
+        cut[t] = cut[t - 1];
+        continue;
+      }
+      const char *nl = line_end(at - 1, e);
+      cut[t] = nl < e ? nl + 1 : e;
+    }
+    cut[nt] = e;
+    for (unsigned t = 0; t < nt; ++t) res[set * nt + t].clear();
+    std::vector<std::thread> pool;
+    {
+      struct joiner {  // every thread joined on every way out
+        std::vector<std::thread> &v;
+        ~joiner() {
+          for (std::thread &th : v)
+            if (th.joinable()) th.join();
+        }
+      } join{pool};
+      unsigned started = 0;
+      try {
+        for (; started < nt; ++started)
+          pool.emplace_back(parse_piece, set * nt + started, cut[started], cut[started + 1]);
+      } catch (...) {  // no more threads: this one does the rest
+      }
+      // the next batch read on a thread of its own, while this one takes the batch before
+      std::exception_ptr fill_failure;
+      bool filling = false;
+      if (!cur.last && started == nt) {
+        try {
+          pool.emplace_back([&] {
+            try {
+              p.fill(ahead, nt * piece);
+            } catch (...) {
+              fill_failure = std::current_exception();
+            }
+          });
+          filling = true;
+        } catch (...) {
+        }
+      }
+      if (pending) take_set(set ^ 1);
+      if (!cur.last && !filling) p.fill(ahead, nt * piece);
+      for (unsigned t = started; t < nt; ++t) parse_piece(set * nt + t, cut[t], cut[t + 1]);
+      for (std::thread &th : pool) th.join();
+      if (fill_failure) std::rethrow_exception(fill_failure);
+    }
+    pending = true;
+    if (cur.last || cur.corrupt) {
+      take_set(set);
+      pending = false;
+      if (cur.corrupt) fail(path_, p.lineno + 1, corrupt_text());
+      break;
+    }
+    std::swap(cur, ahead);
+  }
+  if (pending) take_set(set ^ 1);  // the batch before one that came empty
 }
 
 void bgzf_text::block(const char *p, std::size_t n) {
@@ -283,6 +800,177 @@ void bgzf_text::finish() {
   static const char eof[28] = {'\037', '\213', '\010', '\4', 0, 0, 0, 0, 0, '\377', '\6', 0, '\102', '\103',
                                '\2',   0,      '\033', 0,    '\3', 0, 0, 0, 0, 0, 0, 0, 0, 0};
   out_.write(std::string_view(eof, sizeof eof));
+}
+
+}  // namespace gx
+
+namespace gx {
+
+namespace {
+
+// The call of sample j in one FORMAT field set missing: GT alleles missing (phase kept), the
+// values of other fields missing (the first) and ended (the rest), so that "." is written.
+void mask_call(const bcf_fmt_t &f, bool gt, std::size_t j) {
+  std::uint8_t *p = f.p + j * std::size_t(f.size);
+  const int n = f.n;
+  switch (f.type) {
+    case BCF_BT_INT8: {
+      auto *v = reinterpret_cast<std::int8_t *>(p);
+      for (int k = 0; k < n; ++k)
+        if (gt) {
+          if (v[k] != bcf_int8_vector_end) v[k] = std::int8_t(bcf_gt_missing | (v[k] & 1));
+        } else {
+          v[k] = k == 0 ? bcf_int8_missing : bcf_int8_vector_end;
+        }
+      break;
+    }
+    case BCF_BT_INT16: {
+      std::int16_t v;
+      for (int k = 0; k < n; ++k) {
+        std::memcpy(&v, p + 2 * k, 2);
+        if (gt) {
+          if (v != bcf_int16_vector_end) v = std::int16_t(bcf_gt_missing | (v & 1));
+        } else {
+          v = k == 0 ? bcf_int16_missing : bcf_int16_vector_end;
+        }
+        std::memcpy(p + 2 * k, &v, 2);
+      }
+      break;
+    }
+    case BCF_BT_INT32: {
+      std::int32_t v;
+      for (int k = 0; k < n; ++k) {
+        std::memcpy(&v, p + 4 * k, 4);
+        if (gt) {
+          if (v != bcf_int32_vector_end) v = bcf_gt_missing | (v & 1);
+        } else {
+          v = k == 0 ? bcf_int32_missing : bcf_int32_vector_end;
+        }
+        std::memcpy(p + 4 * k, &v, 4);
+      }
+      break;
+    }
+    case BCF_BT_FLOAT: {
+      float v;
+      for (int k = 0; k < n; ++k) {
+        if (k == 0)
+          bcf_float_set_missing(v);
+        else
+          bcf_float_set_vector_end(v);
+        std::memcpy(p + 4 * k, &v, 4);
+      }
+      break;
+    }
+    case BCF_BT_CHAR:
+      if (f.size > 0) {
+        p[0] = '.';
+        std::memset(p + 1, 0, std::size_t(f.size - 1));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Does the GT of sample j name an allele?
+bool has_call(const bcf_fmt_t &f, std::size_t j) {
+  const std::uint8_t *p = f.p + j * std::size_t(f.size);
+  for (int k = 0; k < f.n; ++k) {
+    std::int32_t v;
+    if (f.type == BCF_BT_INT8) {
+      std::int8_t x = std::int8_t(p[k]);
+      if (x == bcf_int8_vector_end) break;
+      v = x;
+    } else if (f.type == BCF_BT_INT16) {
+      std::int16_t x;
+      std::memcpy(&x, p + 2 * k, 2);
+      if (x == bcf_int16_vector_end) break;
+      v = x;
+    } else if (f.type == BCF_BT_INT32) {
+      std::memcpy(&v, p + 4 * k, 4);
+      if (v == bcf_int32_vector_end) break;
+    } else {
+      return false;
+    }
+    if (!bcf_gt_is_missing(v)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+vcf_copy_counts copy_vcf_masked(
+    const std::string &in, unsigned threads, output_file &out, bool gz,
+    const std::function<void(const vcf_site &, const std::vector<std::string> &, std::vector<char> &)> &pick) {
+  hts_set_log_level(HTS_LOG_OFF);
+  struct handles {
+    htsFile *fp = nullptr;
+    bcf_hdr_t *hdr = nullptr;
+    bcf1_t *rec = nullptr;
+    kstring_t s = {0, 0, nullptr};
+    ~handles() {
+      std::free(s.s);
+      if (rec) bcf_destroy(rec);
+      if (hdr) bcf_hdr_destroy(hdr);
+      if (fp) hts_close(fp);
+    }
+  } h;
+  h.fp = hts_open(in.c_str(), "r");
+  if (!h.fp) fail(in, 0, "cannot open as VCF or BCF");
+  const htsFormat *f = hts_get_format(h.fp);
+  if (f->format != vcf && f->format != bcf) fail(in, 0, "is no VCF or BCF file");
+  if (threads > 1 && f->compression == bgzf) hts_set_threads(h.fp, int(threads));
+  h.hdr = bcf_hdr_read(h.fp);
+  if (!h.hdr) fail(in, 0, "htslib cannot read the header");
+  h.rec = bcf_init();
+  std::vector<std::string> samples;
+  for (int i = 0; i < bcf_hdr_nsamples(h.hdr); ++i) samples.emplace_back(h.hdr->samples[i]);
+  bgzf_text z(out);
+  auto put = [&](const char *p, std::size_t n) { gz ? z.write(std::string_view(p, n)) : out.write(std::string_view(p, n)); };
+  if (bcf_hdr_format(h.hdr, 0, &h.s) != 0) fail(in, 0, "htslib cannot write the header");
+  put(h.s.s, h.s.l);
+  vcf_copy_counts n;
+  std::vector<char> mask(samples.size());
+  vcf_site site;
+  const int gt_id = bcf_hdr_id2int(h.hdr, BCF_DT_ID, "GT");
+  int got;
+  while ((got = bcf_read(h.fp, h.hdr, h.rec)) >= 0) {
+    ++n.sites;
+    const std::string where = in + ": record " + std::to_string(n.sites);
+    if (bcf_unpack(h.rec, BCF_UN_ALL) != 0) fail(where + ": htslib cannot unpack this record");
+    site.chrom = bcf_seqname_safe(h.hdr, h.rec);
+    site.pos = std::to_string(h.rec->pos + 1);
+    site.id = h.rec->d.id ? h.rec->d.id : ".";
+    site.ref = h.rec->n_allele > 0 ? h.rec->d.allele[0] : "";
+    site.alt.clear();
+    for (int k = 1; k < h.rec->n_allele; ++k) {
+      if (std::strcmp(h.rec->d.allele[k], ".") == 0) continue;
+      if (!site.alt.empty()) site.alt.push_back(',');
+      site.alt += h.rec->d.allele[k];
+    }
+    if (site.alt.empty()) site.alt = ".";
+    std::fill(mask.begin(), mask.end(), 0);
+    pick(site, samples, mask);
+    long masked = 0;  // calls that named alleles
+    for (std::size_t j = 0; j < samples.size(); ++j) {
+      if (!mask[j]) continue;
+      for (int i = 0; i < h.rec->n_fmt; ++i) {
+        const bool gt = h.rec->d.fmt[i].id == gt_id;
+        if (gt) masked += has_call(h.rec->d.fmt[i], j);
+        mask_call(h.rec->d.fmt[i], gt, j);
+      }
+    }
+    if (masked) {
+      ++n.masked_sites;
+      n.masked_calls += masked;
+    }
+    h.s.l = 0;
+    if (vcf_format(h.hdr, h.rec, &h.s) != 0) fail(where + ": htslib cannot write this record");
+    put(h.s.s, h.s.l);
+  }
+  if (got < -1) fail(in + ": record " + std::to_string(n.sites + 1) + ": htslib cannot read this record");
+  if (gz) z.finish();
+  return n;
 }
 
 }  // namespace gx

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "gentrax/base/io.h"
 #include "gentrax/base/text.h"
@@ -340,11 +339,18 @@ std::vector<individual_stats> count_individuals(const cross &c, unsigned threads
     for (std::size_t g = 0; g < ng; ++g) {
       const group &gr = c.groups[g];
       const bool count_xo = xo_counted && !gr.unmapped;
+      const bool x = is_x_group(c, int(g));  // a male's X is hemizygous: typed, neither het nor homo
       std::fill(state.begin(), state.end(), xo_automaton::start);
       std::fill(xo.begin(), xo.end(), 0);
       for (std::size_t l = gr.first; l < gr.first + gr.count; ++l) {
         const std::uint8_t *r = c.row(l) + from;
-        for (std::size_t j = 0; j < n; ++j) ++counts[4 * j + kind[r[j]]];
+        if (!x)
+          for (std::size_t j = 0; j < n; ++j) ++counts[4 * j + kind[r[j]]];
+        else
+          for (std::size_t j = 0; j < n; ++j) {
+            const std::uint8_t k = kind[r[j]];
+            ++counts[4 * j + (k != 3 && (c.sexes[from + j] & sex_male) ? 0 : k)];
+          }
         if (count_xo)
           for (std::size_t j = 0; j < n; ++j) {
             std::uint8_t v = r[j] < 15 ? r[j] : 15;
@@ -432,8 +438,8 @@ std::vector<individual_pair> similar_individuals(const cross &c, double min_shar
 
 // --- identical loci ---
 
-std::vector<std::vector<std::size_t>> identical_loci(const cross &c) {
-  const std::size_t n = c.nind;
+std::vector<std::vector<std::size_t>> identical_loci(const cross &c, unsigned threads) {
+  const std::size_t n = c.nind, nloc = c.nloc();
   auto hash_row = [&](std::size_t l) {
     // eight genotypes at a time, mixed by multiplication and rotation
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
@@ -448,26 +454,42 @@ std::vector<std::vector<std::size_t>> identical_loci(const cross &c) {
     for (; j < n; ++j) h = (h ^ r[j]) * 0x100000001B3ull;
     return h ^ (h >> 32);
   };
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_hash;  // hash -> set indices
-  std::vector<std::vector<std::size_t>> sets;
-  by_hash.reserve(c.nloc());
-  for (std::size_t l = 0; l < c.nloc(); ++l) {
-    auto &cands = by_hash[hash_row(l)];
-    bool placed = false;
-    for (std::size_t s : cands)
-      if (n == 0 || !std::memcmp(c.row(sets[s][0]), c.row(l), n)) {  // no individuals: every row is empty
-        sets[s].push_back(l);
-        placed = true;
-        break;
-      }
-    if (!placed) {
-      cands.push_back(sets.size());
-      sets.push_back({l});
-    }
-  }
+  // the hash of every row with its locus, sorted: loci with equal rows stand together
+  struct keyed {
+    std::uint64_t hash;
+    std::size_t locus;
+    bool operator<(const keyed &o) const { return hash != o.hash ? hash < o.hash : locus < o.locus; }
+  };
+  std::vector<keyed> keys(nloc);
+  for_ranges(
+      nloc, threads,
+      [&](std::size_t from, std::size_t to) {
+        for (std::size_t l = from; l < to; ++l) keys[l] = {hash_row(l), l};
+      },
+      4096);
+  std::sort(keys.begin(), keys.end());
   std::vector<std::vector<std::size_t>> out;
-  for (auto &s : sets)
-    if (s.size() > 1) out.push_back(std::move(s));
+  for (std::size_t i = 0; i < nloc;) {
+    std::size_t k = i + 1;
+    while (k < nloc && keys[k].hash == keys[i].hash) ++k;
+    if (k - i > 1) {
+      const std::size_t from = out.size();
+      for (std::size_t x = i; x < k; ++x) {
+        const std::size_t l = keys[x].locus;
+        std::size_t s = from;
+        while (s < out.size() && n > 0 && std::memcmp(c.row(out[s][0]), c.row(l), n) != 0) ++s;  // no individuals: every row is empty
+        if (s == out.size()) out.push_back({l});
+        else out[s].push_back(l);
+      }
+      // sets of one locus only shared a hash
+      out.erase(std::remove_if(out.begin() + std::ptrdiff_t(from), out.end(),
+                               [](const std::vector<std::size_t> &v) { return v.size() < 2; }),
+                out.end());
+    }
+    i = k;
+  }
+  std::sort(out.begin(), out.end(),
+            [](const std::vector<std::size_t> &x, const std::vector<std::size_t> &y) { return x[0] < y[0]; });
   return out;
 }
 

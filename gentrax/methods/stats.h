@@ -81,8 +81,9 @@ struct individual_pair {
 std::vector<individual_pair> similar_individuals(const cross &c, double min_share, unsigned threads = 1);
 
 // Sets of loci whose genotypes (missing points included) are identical, each in file order,
-// the sets ordered by their first locus; found through a hash of each locus's genotypes.
-std::vector<std::vector<std::size_t>> identical_loci(const cross &c);
+// the sets ordered by their first locus; found by sorting a hash of each locus's genotypes (made
+// on `threads`) and comparing the rows of equal hashes.
+std::vector<std::vector<std::size_t>> identical_loci(const cross &c, unsigned threads = 1);
 
 // The X chromosome counted apart (a file with sex lines): per X locus the females' AA, ABf, ABr,
 // BB and the males' hemizygous AY, BY (x_class_names, the classes of R/qtl's geno.table), the

@@ -26,3 +26,9 @@ vcf_no_names         | gentrax | export vcf f2.loc -o out.vcf                   
 vcf_from_rqtl        | gentrax | export vcf f2_pheno.dat -o out.vcf                 | gentrax/f2_pheno.dat gentrax/f2_pheno.names.tsv | 1
 vcf_locus_unknown    | gentrax | export vcf f2.loc -o out.vcf --names cp.names.tsv  | gentrax/f2_removed.loc=f2.loc gentrax/cp_import.names.tsv=cp.names.tsv | 1
 export_what          | gentrax | export plink f2.loc                                | gentrax/f2_removed.loc=f2.loc | 2
+# the user's own VCF back: the calls the cleaned file no longer holds missing with their GQ, DP, PL
+# and FT (phase kept), all of a locus removed since; the parents, the skipped sites, QUAL, FILTER,
+# INFO and the header as they were; plain, bgzipped, and from a bgzipped template on threads
+vcf_template         | gentrax | export vcf tpl_clean.dat --template tpl.vcf -o back.vcf | gentrax/tpl_clean.dat gentrax/tpl.names.tsv gentrax/tpl.vcf | 0
+vcf_template_gz      | gentrax | export vcf tpl_clean.dat --template tpl.vcf.gz -j 4      | gentrax/tpl_clean.dat gentrax/tpl.names.tsv gentrax/tpl.vcf.gz | 0
+vcf_template_other   | gentrax | export vcf f2.loc --names f2.names.tsv --template tpl.vcf -o out.vcf | gentrax/f2_removed.loc=f2.loc gentrax/f2_import.names.tsv=f2.names.tsv gentrax/tpl.vcf | 1

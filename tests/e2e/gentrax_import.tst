@@ -41,3 +41,18 @@ import_what          | gentrax | import plink x.ped                             
 # threads decompress the input only: -j 1 and -j 16 write the same bytes (the two expected folders are equal)
 vcf_gz_j1            | gentrax | import vcf f2.vcf.gz --pop F2 --parents P1,P2 -j 1 -o x           | gentrax/f2.vcf.gz | 0
 vcf_gz_j16           | gentrax | import vcf f2.vcf.gz --pop F2 --parents P1,P2 -j 16 -o x          | gentrax/f2.vcf.gz | 0
+# hostile input: a NUL byte in a record and a spoilt compressed block are named by their line
+# (the threads that decompress and parse say the same); a byte-order mark before the header is passed over
+vcf_nul_byte         | gentrax | import vcf nul.vcf --pop F2 --parents P1,P2                       | gentrax/nul.vcf | 1
+vcf_corrupt_block    | gentrax | import vcf corrupt.vcf.gz --pop F2 --parents P1,P2 -j 1           | gentrax/corrupt.vcf.gz | 1
+vcf_corrupt_block_j4 | gentrax | import vcf corrupt.vcf.gz --pop F2 --parents P1,P2 -j 4           | gentrax/corrupt.vcf.gz | 1
+vcf_bom              | gentrax | import vcf bom.vcf --pop F2 --parents P1,P2 --min-gq 10 --min-dp 5 | gentrax/bom.vcf | 0
+# selections as bcftools spells them: regions through the index (a record in two regions once),
+# targets while reading (^: all but), samples (the parents read whatever the list says)
+vcf_regions          | gentrax | import vcf tpl.vcf.gz --pop F2 --parents P1,P2 -r chr1:500-1300,chr2,chr1:1200-1300 -o reg | gentrax/tpl.vcf.gz gentrax/tpl.vcf.gz.tbi | 0
+vcf_regions_bed      | gentrax | import vcf tpl.vcf.gz --pop F2 --parents P1,P2 -R regions.bed -j 4 -o reg | gentrax/tpl.vcf.gz gentrax/tpl.vcf.gz.tbi gentrax/regions.bed | 0
+vcf_targets_samples  | gentrax | import vcf tpl.vcf --pop F2 --parents P1,P2 -t ^chr1:500-1300,chr2 -s o1,o3,o5 -o sel | gentrax/tpl.vcf | 0
+vcf_samples_file_not | gentrax | import vcf tpl.vcf --pop F2 --parents P1,P2 -S ^samples.txt -o sel | gentrax/tpl.vcf gentrax/samples.txt | 0
+vcf_regions_no_index | gentrax | import vcf tpl.vcf.gz --pop F2 --parents P1,P2 -r chr1 -o reg     | gentrax/tpl.vcf.gz | 1
+vcf_sample_unknown   | gentrax | import vcf tpl.vcf --pop F2 --parents P1,P2 -s o1,o99 -o sel       | gentrax/tpl.vcf | 1
+vcf_region_bad       | gentrax | import vcf tpl.vcf.gz --pop F2 --parents P1,P2 -r chr1:9-5 -o reg  | gentrax/tpl.vcf.gz gentrax/tpl.vcf.gz.tbi | 2

@@ -8,13 +8,18 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "gentrax/base/error.h"
 #include "gentrax/formats/importer.h"
+#include "gentrax/formats/importstore.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/formats/nametable.h"
 #include "gentrax/formats/mapfile.h"
 #include "gentrax/formats/rqtlfile.h"
 #include "gentrax/formats/sitecode.h"
 #include "gentrax/formats/vcfio.h"
+#include "gentrax/formats/vcfregion.h"
 
 namespace fs = std::filesystem;
 
@@ -280,4 +285,271 @@ TEST(GentraxImport, BadVcfNamesFileAndLine) {
     EXPECT_EQ(got, k.message);
     fs::remove(p);
   }
+}
+
+namespace {
+
+// Every record through scan(), as all_records gives them through next().
+std::string scanned_records(const std::string &path, unsigned threads) {
+  gx::vcf_reader in(path, threads);
+  std::string s;
+  for (const auto &n : in.samples()) s += n + " ";
+  std::vector<std::string> piece(2 * threads);
+  std::vector<long> line(2 * threads, -1);
+  long last = 0;
+  in.scan(
+      true, true, threads,
+      [&](unsigned t, gx::vcf_record &r) {
+        piece[t] += "\n" + r.chrom + ":" + std::to_string(r.pos) + " " + r.id + " " + r.ref + ">";
+        for (const auto &a : r.alt) piece[t] += a + ",";
+        for (std::size_t k = 0; k < r.allele.size(); ++k) piece[t] += " " + std::to_string(r.allele[k]);
+        for (std::size_t k = 0; k < r.gq.size(); ++k)
+          piece[t] += " q" + std::to_string(r.gq[k]) + "d" + std::to_string(r.dp[k]);
+        line[t] = r.line;
+      },
+      [&](unsigned t, long first) {
+        if (line[t] >= 0) {
+          EXPECT_GT(first + line[t], last);  // the pieces come in file order
+          last = first + line[t];
+        }
+        s += piece[t];
+        piece[t].clear();
+        line[t] = -1;
+      });
+  return s;
+}
+
+}  // namespace
+
+TEST(GentraxImport, ScanOnThreadsGivesTheRecordsOfNextInFileOrder) {
+  // several batches of pieces (a batch is a mebibyte a thread), gzip-compressed and plain
+  std::string vcf = slurp(fixtures / "f2.vcf");
+  std::string head = vcf.substr(0, vcf.find("chr2\t500"));
+  std::string body = vcf.substr(head.size());
+  std::string plain = head;
+  for (int k = 0; k < 5000; ++k) {
+    std::istringstream lines(body);
+    for (std::string l; std::getline(lines, l);) plain += "chr" + std::to_string(k) + l.substr(3) + "\n";
+  }
+  fs::path p = temp("scan.vcf"), z = temp("scan.vcf.gz");
+  std::ofstream(p, std::ios::binary) << plain;
+  {
+    gx::output_file out(z.string());
+    gx::bgzf_text b(out);
+    b.write(plain);
+    b.finish();
+    out.commit();
+  }
+  const std::string want = all_records(p.string(), 1);
+  EXPECT_EQ(std::count(want.begin(), want.end(), '\n'), 5000 * 11);
+  for (unsigned t : {1u, 2u, 3u}) {
+    EXPECT_EQ(scanned_records(p.string(), t), want) << t << " threads";
+    EXPECT_EQ(scanned_records(z.string(), t), want) << t << " threads, compressed";
+  }
+  // the first failure in file order is the one reported, with its line, whichever thread met it
+  std::string bad = plain;
+  const std::size_t late = bad.find("chr43211\t3000"), early = bad.find("chr32101\t3000");
+  bad.replace(bad.find("\t", late), 1, "\tx");
+  bad.replace(bad.find("\t0/0", early), 4, std::string("\t0/\0", 4));
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bad;
+  const long line = 1 + long(std::count(bad.begin(), bad.begin() + std::ptrdiff_t(early), '\n'));
+  for (unsigned t : {1u, 3u}) {
+    try {
+      scanned_records(p.string(), t);
+      ADD_FAILURE() << "no error";
+    } catch (const gx::input_error &e) {
+      EXPECT_EQ(std::string(e.what()).substr(p.string().size()),
+                ":" + std::to_string(line) + ": a NUL byte in the record (column 10)");
+    }
+  }
+  fs::remove(p);
+  fs::remove(z);
+}
+
+TEST(GentraxImport, MaskedCopyOfAVcfReadsBackWithOnlyThePickedCallsMissing) {
+  const std::string in = (fixtures / "tpl.vcf").string();
+  fs::path p = temp("masked.vcf.gz");
+  long picked = 0, site = 0;
+  auto pick = [&](const gx::vcf_site &s, const std::vector<std::string> &samples, std::vector<char> &mask) {
+    EXPECT_EQ(s.ref, "A");
+    ++site;
+    for (std::size_t j = 2; j < samples.size(); ++j) mask[j] = (site + long(j)) % 3 == 0;
+  };
+  {
+    gx::output_file out(p.string());
+    gx::vcf_copy_counts n = gx::copy_vcf_masked(in, 2, out, true, pick);
+    out.commit();
+    EXPECT_EQ(n.sites, 12);
+    EXPECT_GT(n.masked_calls, 10);
+  }
+  gx::vcf_reader a(in, 1), b(p.string(), 3);
+  EXPECT_EQ(a.header_lines(), b.header_lines());
+  gx::vcf_record x, y;
+  site = 0;
+  while (a.next(x, true, true)) {
+    ASSERT_TRUE(b.next(y, true, true));
+    ++site;
+    EXPECT_EQ(std::tie(x.chrom, x.pos, x.id, x.ref, x.alt), std::tie(y.chrom, y.pos, y.id, y.ref, y.alt));
+    for (std::size_t j = 0; j < a.samples().size(); ++j) {
+      const bool masked = j >= 2 && (site + long(j)) % 3 == 0;
+      picked += masked;
+      if (masked) {
+        EXPECT_EQ(y.allele[2 * j], gx::allele_missing);
+        EXPECT_EQ(y.allele[2 * j + 1], x.allele[2 * j + 1] == gx::allele_none ? gx::allele_none : gx::allele_missing);
+        EXPECT_EQ(y.gq[j], gx::value_absent);
+        EXPECT_EQ(y.dp[j], gx::value_absent);
+      } else {
+        EXPECT_EQ(std::tie(x.allele[2 * j], x.allele[2 * j + 1], x.gq[j], x.dp[j]),
+                  std::tie(y.allele[2 * j], y.allele[2 * j + 1], y.gq[j], y.dp[j]));
+      }
+    }
+  }
+  EXPECT_FALSE(b.next(y, true, true));
+  EXPECT_GT(picked, 20);
+  // the fields this reader does not read (QUAL, FILTER, INFO, PL, FT, phase), in a plain copy:
+  // every column as it was but for the masked calls, which hold "." in every field
+  fs::path q = temp("masked.vcf");
+  site = 0;
+  {
+    gx::output_file out(q.string());
+    gx::copy_vcf_masked(in, 1, out, false, pick);
+    out.commit();
+  }
+  std::istringstream before(slurp(fixtures / "tpl.vcf")), after(slurp(q));
+  std::string l1, l2;
+  site = 0;
+  while (std::getline(before, l1)) {
+    ASSERT_TRUE(std::getline(after, l2));
+    if (l1[0] == '#') {
+      EXPECT_EQ(l1, l2);
+      continue;
+    }
+    ++site;
+    std::vector<std::string> c1, c2;
+    std::istringstream s1(l1), s2(l2);
+    for (std::string f; std::getline(s1, f, '\t');) c1.push_back(f);
+    for (std::string f; std::getline(s2, f, '\t');) c2.push_back(f);
+    ASSERT_EQ(c1.size(), c2.size());
+    for (std::size_t k = 0; k < c1.size(); ++k) {
+      const long j = long(k) - 9;
+      if (j >= 2 && (site + j) % 3 == 0) {
+        std::string want = c1[k].substr(0, 3);
+        want[0] = want[2] = '.';
+        EXPECT_EQ(c2[k], want + ":.:.:.:.") << l1;
+      } else {
+        EXPECT_EQ(c2[k], c1[k]) << l1;
+      }
+    }
+  }
+  EXPECT_FALSE(std::getline(after, l2));
+  fs::remove(q);
+  fs::remove(p);
+}
+
+TEST(GentraxImport, RegionsAndTargetsAsBcftoolsSpellsThem) {
+  gx::region_list r = gx::parse_regions("chr1:100-200,chr2,chr1:150-300,chr3:7,chr4:50-", true);
+  EXPECT_EQ(r.chroms, (std::vector<std::string>{"chr1", "chr2", "chr3", "chr4"}));
+  EXPECT_EQ(r.spans["chr1"], (std::vector<std::pair<long, long>>{{100, 300}}));  // merged
+  const struct {
+    const char *chrom;
+    long pos;
+    bool in;
+  } cases[] = {{"chr1", 99, false}, {"chr1", 100, true}, {"chr1", 300, true}, {"chr1", 301, false},
+               {"chr2", 1, true},   {"chr2", 1L << 40, true}, {"chr3", 7, true}, {"chr3", 8, false},
+               {"chr4", 49, false}, {"chr4", 1L << 40, true}, {"chr5", 100, false}};
+  gx::region_list x = gx::parse_regions("^chr1:100-200,chr2,chr1:150-300,chr3:7,chr4:50-", true);
+  for (const auto &k : cases) {
+    EXPECT_EQ(r.selects(k.chrom, k.pos), k.in) << k.chrom << ":" << k.pos;
+    EXPECT_EQ(x.selects(k.chrom, k.pos), !k.in) << "^" << k.chrom << ":" << k.pos;
+  }
+  for (const char *bad : {"chr1:0", "chr1:5-4", "chr1:x-9", ":5", "chr1:1,,chr2"})
+    EXPECT_THROW(gx::parse_regions(bad, true), gx::usage_error) << bad;
+  EXPECT_THROW(gx::parse_regions("^chr1", false), gx::usage_error);
+  // a BED file holds 0-based starts and ends not included
+  fs::path p = temp("r.bed");
+  std::ofstream(p) << "# spans\nchr1\t99\t200\nchr2\t0\t1\n";
+  gx::region_list b = gx::read_regions(p.string(), false);
+  EXPECT_EQ(b.spans["chr1"], (std::vector<std::pair<long, long>>{{100, 200}}));
+  EXPECT_EQ(b.spans["chr2"], (std::vector<std::pair<long, long>>{{1, 1}}));
+  fs::remove(p);
+}
+
+TEST(GentraxImport, LinesLongerThanABatchAreReadWhole) {
+  // 300,000 samples: each record is longer than the mebibyte a thread takes at a time
+  const std::size_t ns = 300000;
+  std::string v = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+  for (std::size_t j = 0; j < ns; ++j) v += "\ts" + std::to_string(j);
+  v += "\n";
+  for (int k = 1; k <= 3; ++k) {
+    v += "1\t" + std::to_string(100 * k) + "\t.\tA\tC\t.\t.\t.\tGT";
+    for (std::size_t j = 0; j < ns; ++j) v += (j + std::size_t(k)) % 3 ? "\t0/1" : "\t1/1";
+    v += "\n";
+  }
+  fs::path p = temp("long.vcf");
+  std::ofstream(p, std::ios::binary) << v;
+  for (unsigned t : {1u, 2u}) {
+    gx::vcf_reader in(p.string(), t);
+    long records = 0, ones = 0;
+    in.scan(false, false, t, [&](unsigned, gx::vcf_record &r) {
+      ++records;
+      ASSERT_EQ(r.allele.size(), 2 * ns);
+      for (std::size_t j = 0; j < ns; ++j) ones += r.allele[2 * j];
+    }, [](unsigned, long) {});
+    EXPECT_EQ(records, 3) << t;
+    EXPECT_EQ(ones, long(ns)) << t;  // a third of the calls 1/1, whose first allele is 1
+  }
+  fs::remove(p);
+}
+
+TEST(GentraxImport, TheCompactStoreWritesWhatTheBuilderWrites) {
+  // thousands of loci (the name table grows), chromosomes in and out of order, IDs that repeat
+  // in another case, unusable IDs and made names that collide; any number of threads
+  const std::size_t nind = 7;
+  gx::import_builder b(nind);
+  gx::import_store st(nind, [](long line) { return "x.vcf:" + std::to_string(line); });
+  std::string dup1, dup2;
+  std::vector<std::uint8_t> row(nind);
+  for (long k = 0; k < 6000; ++k) {
+    const std::string chrom = "chr" + std::to_string(k % 7 == 3 ? 2 : (k / 1500) % 3 + 1);
+    const std::string pos = std::to_string(1000 + (k * 7919) % 5000);
+    std::string id = k % 11 == 0 ? "." : k % 13 == 0 ? "RS" + std::to_string(k / 2) : "rs" + std::to_string(k / 2);
+    if (k % 17 == 0) id = "an_id_longer_than_twenty";
+    for (std::size_t j = 0; j < nind; ++j) row[j] = std::uint8_t((k + long(j)) % 3);
+    gx::name_row info{"", chrom, pos, id, "A", "C", "A,C"};
+    const std::string given = b.add(id, info, std::stod(pos) / 1e6, k % 5 ? "" : "abxab", row.data(),
+                                    "x.vcf:" + std::to_string(k + 10), dup1);
+    st.add(id, gx::import_store::hash_name(id), chrom, pos, id + "\tA\tC\tA,C", std::stod(pos) / 1e6,
+           k % 5 ? "" : "abxab", row.data(), k + 10, dup2);
+    ASSERT_EQ(dup2, dup1) << k;
+  }
+  EXPECT_EQ(st.size(), b.size());
+  gx::cross head;
+  head.popname = "x";
+  head.top = {"; a comment"};
+  const std::vector<std::string> comments{"; the map"};
+  fs::path d1 = temp("builder"), d2 = temp("store");
+  {
+    gx::cross c = head;
+    gx::genetic_map m;
+    m.comments = comments;
+    std::vector<gx::name_row> rows;
+    b.finish(c, m, rows);
+    gx::output_file dat(d1.string() + ".dat"), map(d1.string() + ".map"), names(d1.string() + ".names.tsv");
+    gx::write_loc(dat, c);
+    gx::write_map(map, m);
+    gx::write_names(names, rows);
+    dat.commit(), map.commit(), names.commit();
+  }
+  for (unsigned threads : {1u, 3u}) {
+    {
+      gx::output_file dat(d2.string() + ".dat"), map(d2.string() + ".map"), names(d2.string() + ".names.tsv");
+      st.write(dat, map, names, head, comments, threads);
+      dat.commit(), map.commit(), names.commit();
+    }
+    for (const char *e : {".dat", ".map", ".names.tsv"}) {
+      EXPECT_EQ(slurp(d2.string() + e), slurp(d1.string() + e)) << e << ", " << threads << " threads";
+      fs::remove(d2.string() + e);
+    }
+  }
+  for (const char *e : {".dat", ".map", ".names.tsv"}) fs::remove(d1.string() + e);
 }

@@ -3,6 +3,8 @@
 // the chi-square tail, obligate crossovers, and the bit-parallel pair search against a plain count.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -260,4 +262,18 @@ TEST(GentraxStats, IdenticalLociAreFoundWithMissingPointsAsTheyAre) {
   ASSERT_EQ(sets.size(), 2u);
   EXPECT_EQ(sets[0], (std::vector<std::size_t>{0, 2, 6}));
   EXPECT_EQ(sets[1], (std::vector<std::size_t>{1, 4}));
+  // many loci hashed on threads: the same sets, in the order of their first locus
+  gx::cross big = c;
+  for (int k = 0; k < 3000; ++k) {
+    big.loci.push_back(c.loci[std::size_t(k % 7)]);
+    for (int j = 0; j < 4; ++j) big.geno.push_back(std::uint8_t((k * 7 + j * 3) % 5 == 0 ? 5 : (k >> j) & 2));
+  }
+  big.groups[0].count = big.loci.size();
+  auto one = gx::identical_loci(big, 1);
+  EXPECT_EQ(gx::identical_loci(big, 8), one);
+  ASSERT_GE(one.size(), 2u);
+  EXPECT_EQ(one[0].front(), 0u);
+  for (std::size_t s = 1; s < one.size(); ++s) EXPECT_LT(one[s - 1].front(), one[s].front());
+  for (const auto &set : one)
+    for (std::size_t l : set) EXPECT_EQ(std::memcmp(big.row(l), big.row(set[0]), 4), 0);
 }
