@@ -144,10 +144,12 @@ std::string clean_summary(const cross &c, const clean_result &r, const clean_opt
     all.removed += s.removed;
     for (std::size_t k = 0; k < all.would.size(); ++k) all.would[k] += s.would[k];
   }
-  char limit[64];
-  if (o.method == clean_method::hmm && !o.hmm_lod)
-    std::snprintf(limit, sizeof limit, o.hmm_f1 ? "posterior of an error above %g, the best expected F1"
-                                                : "posterior of an error above %g", r.cut);
+  char limit[96];
+  if (o.method == clean_method::hmm && !o.hmm_lod && o.hmm_f1 && !std::isnan(r.rates.expected_f1))
+    std::snprintf(limit, sizeof limit, "posterior of an error above %g, the cut of the best expected F1, %.2f", r.cut,
+                  r.rates.expected_f1);
+  else if (o.method == clean_method::hmm && !o.hmm_lod)
+    std::snprintf(limit, sizeof limit, "posterior of an error above %g", r.cut);
   else
     std::snprintf(limit, sizeof limit, smooth ? "threshold %g" : "error LOD above %g", smooth ? o.threshold : o.lod.lod);
   t += fmt("%s: %zu of %zu points removed (%s) in %zu linkage group%s, %zu individuals\n", file.c_str(),
@@ -191,6 +193,9 @@ int run_clean(clean_command cmd) {
   if (o.method == clean_method::smooth && cmd.cm_per_mb > 0)
     throw usage_error("--cm-per-mb belongs to the model methods (--method errorlod or hmm); smooth uses no distances");
   if (o.method == clean_method::hmm) {
+    if (cmd.error_prob_given)
+      throw usage_error("--error-prob belongs to --method errorlod; --method hmm learns its error rates, or takes them "
+                        "from --rates S,R,RHO");
     o.hmm_lod = cmd.lod_given;
     if (!cmd.rates.empty()) {
       o.hmm.start = parse_rates(cmd.rates);
@@ -309,7 +314,7 @@ int cmd_clean(int argc, char **argv) {
                  "smooth (neighbourhood score, default), errorlod (error LOD along the map) or hmm (errors alone and in "
                  "runs, rates learned from the data)")
       ->check(CLI::IsMember({"smooth", "errorlod", "hmm"}));
-  app.add_option("--error-prob", o.lod.error_prob, "errorlod: probability of a genotyping error (default 0.01)")
+  auto *error_prob_opt = app.add_option("--error-prob", o.lod.error_prob, "errorlod: probability of a genotyping error (default 0.01)")
       ->check(CLI::Range(1e-9, 0.5));
   auto *lod_opt = app.add_option("--lod", o.lod.lod,
                                  "errorlod: remove a point whose error LOD exceeds this (default 3); hmm: the same, "
@@ -330,6 +335,7 @@ int cmd_clean(int argc, char **argv) {
   add_map_option(app, cmd.map);
   if (!parse_command_line(app, argc, argv)) return 0;
   cmd.lod_given = lod_opt->count() > 0;
+  cmd.error_prob_given = error_prob_opt->count() > 0;
   return run_clean(cmd);
 }
 

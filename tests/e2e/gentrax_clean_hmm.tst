@@ -32,10 +32,12 @@ mb_cm_per_mb           | gentrax | clean plants.loc --method hmm --cm-per-mb 10 
 # --cm-per-mb on a map in cM is a usage error, and so is it with smooth
 cm_per_mb_on_cm_map    | gentrax | clean bcruns.loc --method hmm --cm-per-mb 2 -o out.loc | gentrax_hmm/bcruns.loc gentrax_hmm/bcruns.map | 2
 cm_per_mb_smooth       | gentrax | clean bcruns.loc -t 0.7 --cm-per-mb 2 -o out.loc | gentrax_hmm/bcruns.loc gentrax_hmm/bcruns.map | 2
-# rates that are not three numbers in range, --rates or --cut with another method, --cut with --lod
+# rates that are not three numbers in range, --rates or --cut with another method, --error-prob with hmm,
+# --cut with --lod
 rates_two_numbers      | gentrax | clean bcruns.loc --method hmm --rates 0.005,0.002 -o out.loc | gentrax_hmm/bcruns.loc gentrax_hmm/bcruns.map | 2
 rates_rho_one          | gentrax | clean bcruns.loc --method hmm --rates 0.005,0.002,1 -o out.loc | gentrax_hmm/bcruns.loc gentrax_hmm/bcruns.map | 2
 rates_with_errorlod    | gentrax | clean bcruns.loc --method errorlod --rates 0.005,0.002,0.3 -o out.loc | gentrax_hmm/bcruns.loc gentrax_hmm/bcruns.map | 2
+error_prob_with_hmm    | gentrax | clean bcruns.loc --method hmm --error-prob 0.02 -o out.loc | gentrax_hmm/bcruns.loc gentrax_hmm/bcruns.map | 2
 cut_with_lod           | gentrax | clean bcruns.loc --method hmm --cut 0.5 --lod 3 -o out.loc | gentrax_hmm/bcruns.loc gentrax_hmm/bcruns.map | 2
 cut_out_of_range       | gentrax | clean bcruns.loc --method hmm --cut 1.5 -o out.loc | gentrax_hmm/bcruns.loc gentrax_hmm/bcruns.map | 2
 threshold_with_hmm     | gentrax | clean bcruns.loc --method hmm -t 0.7 -o out.loc | gentrax_hmm/bcruns.loc gentrax_hmm/bcruns.map | 2
