@@ -118,7 +118,7 @@ struct runhmm_params {
   // a weak prior at the starting values, as if this many steps from right (and from later loci of
   // runs) had been seen with the starting rates: small crosses cannot make errors of every
   // recombination, large ones are not moved by it
-  double prior_steps = 2000, prior_later = 20;
+  double prior_steps = 500, prior_later = 20;
   bool want_cut = false;    // with fixed rates: one pass all the same, for the cut of the best expected F1
   map_function mapfn = map_function::haldane;
   double spacing = 0;
