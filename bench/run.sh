@@ -424,14 +424,13 @@ bench_vcf_peers() {
     measure "peer.$n.plink2_stats" "$r" "$d" "" "$PLINK2 --bfile out/pl --freq --missing --threads $c --out out/pls"
   fi
   if [ -n "${BENCH_OLD_GENTRAX:-}" ]; then
-    (cd "$d" && "$BENCH_OLD_GENTRAX" import vcf x.vcf.gz --pop F2 --parents P1,P2 -o out/old >/dev/null 2>&1 &&
-      "$BENCH_OLD_GENTRAX" stats out/imp.dat -o out/oldst >/dev/null 2>&1)
+    # the same names in a folder of their own, so that the files name the same files
+    mkdir -p "$d/out/old"
+    (cd "$d/out" && "$BENCH_OLD_GENTRAX" import vcf ../x.vcf.gz --pop F2 --parents P1,P2 -o old/imp >/dev/null 2>&1 &&
+      "$BENCH_OLD_GENTRAX" stats imp.dat -o old/st >/dev/null 2>&1)
     same=same
-    for e in dat map names.tsv; do
-      sed 's/imp\.\(map\|names\.tsv\|dat\)/old.\1/' "$d/out/imp.$e" | cmp -s - "$d/out/old.$e" || same=differs
-    done
-    for f in "$d"/out/st.*; do
-      cmp -s "$f" "$d/out/oldst.${f##*/st.}" || same=differs
+    for f in imp.dat imp.map imp.names.tsv st.loci.tsv st.individuals.tsv st.duplicates.tsv; do
+      cmp -s "$d/out/$f" "$d/out/old/$f" || same=differs
     done
     note "peer.$n.same" "$same"
   fi

@@ -111,6 +111,7 @@ struct coded_site {
   skip_reason skip = skip_reason::none;
   long line = 0, low_gq = 0, low_dp = 0, misfit = 0;
   std::string seg, chrom, id, pos, rest;
+  std::uint64_t hash = 0;  // of id
   double position = 0;
 };
 
@@ -285,6 +286,7 @@ int import_vcf(const vcf_options &o) {
     cs.seg = s.seg;
     cs.chrom = r.chrom;
     cs.id = r.id;
+    cs.hash = import_store::hash_name(r.id);
     cs.pos = std::to_string(r.pos);
     cs.position = double(r.pos) / 1e6;
     cs.rest = r.id + "\t" + r.ref + "\t" + join_alt(r) + "\t" + alleles_text(r, s);
@@ -302,7 +304,7 @@ int import_vcf(const vcf_options &o) {
         continue;
       }
       n.low_gq += cs.low_gq, n.low_dp += cs.low_dp, n.misfit += cs.misfit;
-      b.add(cs.id, cs.chrom, cs.pos, cs.rest, cs.position, cs.seg, row, first + cs.line, dup);
+      b.add(cs.id, cs.hash, cs.chrom, cs.pos, cs.rest, cs.position, cs.seg, row, first + cs.line, dup);
       row += offspring.size();
       if (!dup.empty() && ++n.duplicates <= 10)
         progress_done(), std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where(first + cs.line).c_str(), dup.c_str());
