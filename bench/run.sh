@@ -3,6 +3,7 @@
 #
 #   sh bench/run.sh [--large] [--genome] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
 #                   [--no-quality] [--no-profile] [--no-wide] [--sizes "2000 20000"] [--out FILE]
+#                   [--only-hmm]
 #
 # --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
 # gentrax clean on 10^6 loci x 500 individuals in 20 linkage groups (about 3 minutes and 8 GB of
@@ -12,7 +13,9 @@
 # fast jobs (default 15, after one run to warm up), --slow-runs those of the R/qtl jobs (default
 # 3). Each job first runs once under GNU time, which checks that it works and measures its peak memory;
 # then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
-# Everything is built and generated under bench/build/, which git ignores.
+# --only-hmm runs the rows of the run-aware error model alone (a few minutes) and replaces their
+# section of the report, keeping the rest. Everything is built and generated under bench/build/,
+# which git ignores.
 set -u
 
 BENCH=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +35,7 @@ PEERS=1
 QUALITY=1
 PROFILE=1
 WIDE=1
+ONLY_HMM=0
 JOBS=$(nproc 2>/dev/null || echo 2)
 THRESHOLDS="0.5 0.6 0.7 0.8 0.9 0.95 0.99"
 
@@ -54,7 +58,8 @@ while [ $# -gt 0 ]; do
     --no-wide) WIDE=0 ;;
     --out) OUT=$2; shift ;;
     --sizes) SIZES_SET=$2; shift ;;
-    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
+    --only-hmm) ONLY_HMM=1 ;;
+    -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
     *) die "unknown option $1 (try --help)" ;;
   esac
   shift
@@ -661,6 +666,82 @@ quality_errorlod() {
 
 
 
+# ---------------------------------------------------------------- the run-aware error model (gentrax clean --method hmm)
+
+# HMM_SETS: TYPE.SPACING of the crosses R/qtl simulates for the run-aware model's quality rows
+# (2 chromosomes of 100 cM, 200 individuals, 3 % missing; three error models on each clean cross).
+HMM_SETS="bc.0.5 bc.5 dh.0.5 dh.5 f2.1 f2.5 riself.1 riself.5 risib.1 risib.5"
+HMM_MODELS="single runs mixed"
+
+# removed_points TSV OUT: the points of a removal table of gentrax clean, "locus individual".
+removed_points() { tail -n +2 "$1" | awk -F'\t' '{print $2, $4}' >"$2"; }
+
+# Speed of the run-aware model beside calc.errorlod on a cross of the size where calc.errorlod
+# takes tens of seconds: R/qtl's F2, 2 chromosomes of 100 cM at 0.2 cM (1002 loci), 300
+# individuals, the mixed errors; gentrax on one thread, the learning of the rates included.
+speed_hmm() {
+  d=$DATA/hmmspeed
+  mkdir -p "$d"
+  say "run-aware model speed, F2 1002 loci x 300 individuals"
+  if [ ! -f "$d/s.mixed.times" ]; then
+    Rscript "$BENCH/r/simruns.R" f2 0.2 300 71 "$d/s" mixed >"$d/r.log" 2>&1 || { say "  simruns.R failed"; return 0; }
+  fi
+  (cd "$d" && "$B/gxdma" i=s.mixed.dat m=s.mixed.map o=s.loc o s >/dev/null) || return 0
+  measure "hmmspeed.hmm" "$RUNS" "$d" "" "$B/gentrax clean s.loc --method hmm -j 1 -o h.loc --removed h.tsv"
+  measure "hmmspeed.hmm8" "$RUNS" "$d" "" "$B/gentrax clean s.loc --method hmm -j 8 -o h.loc --removed h.tsv"
+  measure "hmmspeed.errorlod" "$RUNS" "$d" "" "$B/gentrax clean s.loc --method errorlod -j 1 -o e.loc --removed e.tsv"
+  removed_points "$d/h.tsv" "$d/h.pts"
+  lod_score "hmmspeed.score" "$d/s.mixed.truth" "$d/h.pts"
+  note "hmmspeed.rtime" "$(cut -d' ' -f1 "$d/s.mixed.times")"
+}
+
+quality_hmm() {
+  [ -n "$RQTL" ] || { say "R/qtl not available: the run-aware model's quality rows are left out"; return 0; }
+  note run.hmm_sets "$HMM_SETS"
+  speed_hmm
+  for set in $HMM_SETS; do
+    type=${set%%.*} sp=${set#*.}
+    d=$DATA/hmmq/$set
+    mkdir -p "$d"
+    say "run-aware model quality, $type, markers $sp cM apart"
+    if [ ! -f "$d/s.mixed.times" ]; then
+      seed=$(printf '%s' "$set" | cksum | cut -d' ' -f1)
+      Rscript "$BENCH/r/simruns.R" "$type" "$sp" 200 "$((seed % 100000))" "$d/s" >"$d/r.log" 2>&1 || { say "  simruns.R failed"; continue; }
+    fi
+    ri=""
+    [ "$type" = risib ] && ri="--ri-mating sib"
+    for m in $HMM_MODELS; do
+      k=hmmq.$set.$m
+      (cd "$d" && "$B/gxdma" i=s.$m.dat m=s.$m.map o=s.$m.loc o s >/dev/null) || continue
+      measure "$k.hmmtime" "$RUNS" "$d" "" "$B/gentrax clean s.$m.loc --method hmm $ri -j 1 -o h.$m.loc --removed h.$m.tsv"
+      (cd "$d" && "$B/gentrax" clean "s.$m.loc" --method hmm $ri -j 1 -o "h.$m.loc" --removed "h.$m.tsv" >"h.$m.txt")
+      removed_points "$d/h.$m.tsv" "$d/h.$m"
+      lod_score "$k.hmm" "$d/s.$m.truth" "$d/h.$m"
+      note "$k.rates" "$(awk '$1 == "all" && NF == 6 {print $2, $3, $4}' "$d/h.$m.txt")"
+      (cd "$d" && "$B/gentrax" clean "s.$m.loc" --method hmm --cut f1 $ri -j 1 -o "f.$m.loc" --removed "f.$m.tsv" >"f.$m.txt")
+      removed_points "$d/f.$m.tsv" "$d/f.$m"
+      lod_score "$k.hmmf1" "$d/s.$m.truth" "$d/f.$m"
+      note "$k.f1cut" "$(sed -n 's/.*posterior of an error above \([0-9.]*\).*/\1/p' "$d/f.$m.txt" | head -n 1)"
+      sib=""
+      [ "$type" = risib ] && sib=--sib
+      "$T/benchlod" "$d/s.$m.loc" $sib -j 1 --lod 2,3 --out "$d/e.$m" || continue
+      for L in 2 3; do
+        lod_score "$k.errorlod.$L" "$d/s.$m.truth" "$d/e.$m.$L"
+        lod_score "$k.rqtl.$L" "$d/s.$m.truth" "$d/s.$m.r$L"
+      done
+      lod_score "$k.cleangeno" "$d/s.$m.truth" "$d/s.$m.cleangeno"
+      if [ "$type" != f2 ]; then
+        for t in 0.5 0.9; do
+          (cd "$d" && "$B/gentrax" clean "s.$m.loc" -t "$t" -o "sm.$m.loc" --removed "sm.$m.tsv" >/dev/null) &&
+            removed_points "$d/sm.$m.tsv" "$d/sm.$m.$t" && lod_score "$k.smooth.$t" "$d/s.$m.truth" "$d/sm.$m.$t"
+        done
+      fi
+      note "$k.rtimes" "$(cat "$d/s.$m.times")"
+      note "$k.errors" "$(grep -vc '^;' "$d/s.$m.truth")"
+    done
+  done
+}
+
 # ---------------------------------------------------------------- the facts of the run
 
 # note_run: what the report says about the machine and the run, as notes of $RES, so that
@@ -674,6 +755,7 @@ note_run() {
   note run.quality "$QUALITY"
   note run.profile "$PROFILE"
   note run.profiler "${PROFILER:-}"
+  note run.runs "$RUNS"
   note run.load_start "$LOAD_START"
   note run.load_end "$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
   note run.cpu "$(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo 2>/dev/null)"
@@ -703,6 +785,24 @@ mkdir -p "$BUILD" "$DATA"
 install_missing
 find_tools
 build
+if [ "$ONLY_HMM" = 1 ]; then
+  RES=$BUILD/results-hmm.tsv
+  : >"$RES"
+  quality_hmm
+  note run.runs "$RUNS"
+  # the section replaces its old self (up to the next section or the notes), or goes before the notes
+  sh "$BENCH/report.sh" "$RES" --section hmm | sed '1{/^$/d}' >"$BUILD/hmm.md" || die "the report could not be written"
+  awk -v sec="$BUILD/hmm.md" '
+    function put() { while ((getline l < sec) > 0) print l; done = 1 }
+    /^## The run-aware error model/ { skip = 1; next }
+    skip && (/^## / || /^<!-- notes below/) { skip = 0; put(); print ""; }
+    !done && /^<!-- notes below/ { put(); print "" }
+    !skip { print }
+    END { if (!done) put() }' "$OUT" >"$OUT.tmp" && mv "$OUT.tmp" "$OUT"
+  cat "$BUILD/hmm.md"
+  say "results written to $OUT"
+  exit 0
+fi
 : >"$RES"
 for n in $SIZES; do
   make_data "$n"
@@ -727,6 +827,7 @@ if [ "$QUALITY" = 1 ]; then
 fi
 bench_errorlod
 [ "$QUALITY" = 1 ] && quality_errorlod
+[ "$QUALITY" = 1 ] && quality_hmm
 [ "$PROFILE" = 1 ] && profile
 note_run
 sh "$BENCH/report.sh" "$RES" "$OUT" || die "the report could not be written"

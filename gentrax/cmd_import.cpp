@@ -324,7 +324,8 @@ int import_vcf(const vcf_options &o) {
   add_id_lines(c, ids);
   const std::vector<std::string> map_comments{"; map of " + base_name(files.dat) +
                                                ": one linkage group per chromosome of " + base_name(o.input) +
-                                               ", positions in Mb (base pairs / 1,000,000)"};
+                                               ", positions in Mb (base pairs / 1,000,000)",
+                                               units_comment(map_units::mb)};
   progress("writing " + files.dat);
   {
     output_file dat(files.dat), map(files.map), names(files.names);
@@ -430,6 +431,7 @@ int import_rqtl(const rqtl_options &o) {
   if (x.any && !x.left_out) add_sex_lines(c, x.sexes);
   genetic_map m;
   m.comments.push_back("; map of " + base_name(files.dat) + ": the chromosomes and positions of " + base_name(o.input));
+  if (t.positions) m.comments.push_back(units_comment(map_units::cm));
   std::vector<name_row> rows;
   b.finish(c, m, rows);
   {
