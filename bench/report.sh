@@ -108,7 +108,11 @@ report() {
     row "gxdma with map" "f2.$n.gxdma_map" "f2.$n.cat"
     row "gxdma on one thread" "f2.$n.gxdma_1t" "f2.$n.cat"
     row "gxdma, transposed layout" "f2.$n.gxdma_tdat" "f2.$n.cat"
-    row "gxdma, translated codes" "f2.$n.gxdma_xdat" "f2.$n.cat"
+    row "gxdma, transposed layout, one thread" "f2.$n.gxdma_tdat_1t" "f2.$n.cat"
+    row "gxdma, translated one-digit codes" "f2.$n.gxdma_xdat" "f2.$n.cat"
+    row "gxdma, translated one-digit codes, one thread" "f2.$n.gxdma_xdat_1t" "f2.$n.cat"
+    row "gxdma, translated two-letter codes" "f2.$n.gxdma_x2dat" "f2.$n.cat"
+    row "gxdma, translated two-letter codes, one thread" "f2.$n.gxdma_x2dat_1t" "f2.$n.cat"
     row "PLINK 1.9 --recode" "f2.$n.plink" "f2.$n.cat"
     row "PLINK 2 --pedmap --export ped" "f2.$n.plink2" "f2.$n.cat"
     row "R/qtl read.cross + write.cross" "f2.$n.rqtl" "f2.$n.cat"
@@ -229,16 +233,26 @@ report() {
   v=$(ratio "$gm" "$(field f2.20000.plink 2)")
   say "| the same with the map ≤ 0.12 of PLINK's --recode | $v of PLINK's time | $(ratio "$(field f2.20000.gxdma_map 7)" "$(field f2.20000.plink 7)") | $(verdict "$v" 0.12 le) |"
   v=$(ratio "$g" "$(field f2.20000.plink2 2)")
-  say "| the same ≤ 0.15 of PLINK 2's --pedmap --export ped | $v of PLINK 2's time | $(ratio "$gc" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
+  say "| the same ≤ 0.15 of PLINK 2's --pedmap --export ped (both on $(noted run.cores) cores) | $v of PLINK 2's time | $(ratio "$gc" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
+  v=$(ratio "$gm" "$(field f2.20000.plink2 2)")
+  say "| the same with the map ≤ 0.15 of PLINK 2's time (both on $(noted run.cores) cores) | $v of PLINK 2's time | $(ratio "$(field f2.20000.gxdma_map 7)" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
   v=$(ratio "$(field f2.20000.rqtl 2)" "$g" "%.0f")
   say "| the same, ≥ 200 times faster than R/qtl read.cross + write.cross | $v times | $(ratio "$(field f2.20000.rqtl 7)" "$gc" "%.0f") | $(verdict "$v" 200 ge) |"
   say "| the same, peak memory ≤ 1.5 bytes per genotype + 16 MiB ($(mib "$limit") MiB) | $(mib "$rss") MiB | | $(verdict "${rss:--}" "$limit" le) |"
   per_byte() { awk -v t="$1" -v b="$2" -v t0="$3" -v b0="$4" 'BEGIN {if (t == "" || b == "" || t0 == "" || b0 == "" || t0 + 0 == 0) print "-"; else printf "%.2f\n", (t / b) / (t0 / b0)}'; }
-  for f in tdat xdat; do
-    label="transposed layout"
-    [ $f = xdat ] && label="translated codes (a translation file)"
-    v=$(per_byte "$(field "f2.20000.gxdma_$f" 2)" "$(noted "f2.20000.bytes_$f")" "$g" "$(noted f2.20000.bytes_dat)")
-    say "| gxdma, $label, time per input byte ≤ 1.3 × the ordinary layout's | $v × | | $(verdict "$v" 1.3 le) |"
+  # each layout against the ordinary one on as many threads: all cores, then one
+  for f in tdat xdat x2dat; do
+    case $f in
+      tdat) label="transposed layout" limit=1.15 ;;
+      xdat) label="translated one-digit codes" limit=1.0 ;;
+      x2dat) label="translated two-letter codes (AA AB BB ??)" limit=1.3 ;;
+    esac
+    for t in all 1; do
+      if [ $t = all ]; then job="f2.20000.gxdma_$f" base="$g" cores="$(noted run.cores) cores"; else
+        job="f2.20000.gxdma_${f}_1t" base=$(field f2.20000.gxdma_1t 2) cores="one thread"; fi
+      v=$(per_byte "$(field "$job" 2)" "$(noted "f2.20000.bytes_$f")" "$base" "$(noted f2.20000.bytes_dat)")
+      say "| gxdma, $label, time per input byte ≤ $limit × the ordinary layout's ($cores) | $v × | | $(verdict "$v" "$limit" le) |"
+    done
   done
   v=$(ratio "$(field big.gxdma 2)" "$(field big.cat 2)")
   say "| gxdma, 1000000 × 1000 F2, ≤ 2.5 × the time of cat of its input ($(noted run.cores) cores; one thread: $(ratio "$(field big.gxdma_1t 2)" "$(field big.cat 2)") ×) | $v × | | $(verdict "$v" 2.5 le) |"

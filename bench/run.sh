@@ -214,8 +214,8 @@ make_data() {
   n=$1
   d=$DATA/n$n
   mkdir -p "$d/out"
-  [ -f "$d/f2.tdat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
-    --out "$d/f2" --formats dat,map,csvr,ped,tdat,xdat
+  [ -f "$d/f2.x2dat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
+    --out "$d/f2" --formats dat,map,csvr,ped,tdat,xdat,x2dat
   d=$DATA/dh$n
   mkdir -p "$d/out"
   [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$n" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
@@ -238,10 +238,13 @@ bench_conversion() {
   measure "f2.$n.gxdma" "$r" "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
   measure "f2.$n.gxdma_map" "$r" "$d" "" "$B/gxdma i=f2.dat m=f2.map o=out/f2m.loc o s"
   measure "f2.$n.gxdma_1t" "$r" "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.dat o=out/f2_1t.loc o s"
-  # the same genotypes in the transposed layout and in the user's own codes, per input byte
-  measure "f2.$n.gxdma_tdat" "$r" "$d" "" "$B/gxdma i=f2.tdat o=out/f2t.loc o s"
-  measure "f2.$n.gxdma_xdat" "$r" "$d" "" "$B/gxdma i=f2.xdat o=out/f2x.loc o s"
-  for f in dat tdat xdat; do note "f2.$n.bytes_$f" "$(wc -c <"$d/f2.$f")"; done
+  # the same genotypes in the transposed layout and in the user's own codes (one digit, two
+  # letters a blank apart), per input byte, on all cores and on one thread
+  for f in tdat xdat x2dat; do
+    measure "f2.$n.gxdma_$f" "$r" "$d" "" "$B/gxdma i=f2.$f o=out/f2_$f.loc o s"
+    measure "f2.$n.gxdma_${f}_1t" "$r" "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.$f o=out/f2_${f}_1t.loc o s"
+  done
+  for f in dat tdat xdat x2dat; do note "f2.$n.bytes_$f" "$(wc -c <"$d/f2.$f")"; done
   # one thread and eight write the same bytes (the date line aside)
   (cd "$d" && GENTRAX_THREADS=8 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_8t.loc o s >/dev/null 2>&1 &&
     GENTRAX_THREADS=1 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_1tm.loc o s >/dev/null 2>&1)
@@ -261,7 +264,8 @@ bench_conversion() {
     measure "f2.$n.plink" "$r" "$d" "" "$PLINK --file f2_plink --recode --out out/plink"
   fi
   if [ -n "$PLINK2" ]; then
-    measure "f2.$n.plink2" "$r" "$d" "" "$PLINK2 --pedmap f2_plink --export ped --out out/plink2"
+    # given the cores gxdma has
+    measure "f2.$n.plink2" "$r" "$d" "" "$PLINK2 --threads $(nproc) --pedmap f2_plink --export ped --out out/plink2"
   fi
   if [ -n "$RQTL" ]; then
     measure "f2.$n.rqtl" "$(slow_runs_for "$n")" "$d" "" "Rscript $BENCH/r/readwrite.R f2.csvr out/rqtl f2 A,H,B"

@@ -73,6 +73,8 @@ CLI::Option *add_quiet_option(CLI::App &app, bool &quiet) {
 
 std::string input_name(const std::string &path) { return path == "-" ? "(standard input)" : path; }
 
+std::string output_name(const std::string &path) { return path == "-" ? "(standard output)" : path; }
+
 std::string input_base_name(const std::string &path) { return path == "-" ? input_name(path) : base_name(path); }
 
 void write_summary(const std::string &text, bool quiet, bool data_on_stdout) {

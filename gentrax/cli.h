@@ -42,6 +42,8 @@ CLI::Option *add_quiet_option(CLI::App &app, bool &quiet);
 
 // How an input is named in messages: "(standard input)" for "-", else the path as given.
 std::string input_name(const std::string &path);
+// How an output is named in messages: "(standard output)" for "-".
+std::string output_name(const std::string &path);
 // The same without the folder ("x/cross.loc" -> "cross.loc"), for titles and summaries.
 std::string input_base_name(const std::string &path);
 

@@ -15,6 +15,7 @@
 #include "gentrax/base/error.h"
 #include "gentrax/base/io.h"
 #include "gentrax/formats/locfile.h"
+#include "gentrax/formats/textin.h"
 #include "gentrax/methods/smoothing.h"
 
 namespace gx {
@@ -32,7 +33,8 @@ struct raw_header {
 
 raw_header scan_header(const std::string &path) {
   raw_header h;
-  line_reader in(path);
+  std::unique_ptr<line_reader> input = open_text(path);  // gzip and BGZF too
+  line_reader &in = *input;
   std::string line;
   while (in.next(line)) {
     if (h.lines.size() < 11) {
@@ -256,9 +258,9 @@ class stdin_copy {
     if (fd < 0) fail("cannot keep the standard input in a temporary file");
     ::close(fd);
     output_file out(path_);
-    line_reader in("-");
+    std::unique_ptr<line_reader> in = open_text("-");
     std::string line;
-    while (in.next(line)) {
+    while (in->next(line)) {
       out.write(line);
       out.write('\n');
     }

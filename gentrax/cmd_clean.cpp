@@ -159,7 +159,7 @@ int run_clean(clean_command cmd) {
   }
   progress("judging the points of " + name);
   clean_result r = judge_cross(c, v, o, [&](const std::string &rows) { scores->write(rows); });
-  progress("writing " + input_name(out));
+  progress("writing " + output_name(out));
   apply_removals(c, r.removed);
   write_loc(cleaned, c, o.threads);
   if (removed) write_removal_table(*removed, c, r.removed, o.method == clean_method::errorlod);

@@ -273,7 +273,7 @@ int export_rqtl(const rqtl_options &o) {
   write_rqtl(f, t, csvr);
   f.commit();
   std::FILE *info = out == "-" ? stderr : stdout;  // the summary never mixes with the data
-  say(o.quiet, info, "%s: %zu markers, %zu individuals, %zu phenotype column%s%s\n", out.c_str(), loci.size(),
+  say(o.quiet, info, "%s: %zu markers, %zu individuals, %zu phenotype column%s%s\n", output_name(out).c_str(), loci.size(),
                c.nind, t.pheno_names.size(), t.pheno_names.size() == 1 ? "" : "s", t.positions.empty() ? ", no positions" : "");
   if (dropped)
     say(o.quiet, info, "%ld genotypes that an R/qtl %s cross cannot hold (or erroneous) written as missing\n", dropped,
@@ -441,7 +441,7 @@ int export_vcf(const vcf_options &o) {
   const std::string out = o.out.empty() ? strip_extension(o.input) + ".vcf.gz" : o.out;
   const bool gz = bgzipped_name(out);
   output_file f(out);
-  progress("writing " + input_name(out));
+  progress("writing " + output_name(out));
   bgzf_text z(f);
   auto put = [&](const std::string &s) { gz ? z.write(s) : f.write(s); };
   std::string h = "##fileformat=VCFv4.2\n##source=gentrax export vcf " + o.input + "\n";
@@ -473,7 +473,7 @@ int export_vcf(const vcf_options &o) {
   }
   if (gz) z.finish();
   f.commit();
-  say(o.quiet, out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", out.c_str(), written.size(), c.nind);
+  say(o.quiet, out == "-" ? stderr : stdout, "%s: %zu sites, %zu samples\n", output_name(out).c_str(), written.size(), c.nind);
   return 0;
 }
 

@@ -71,7 +71,7 @@ int run_filter(const filter_options &o) {
   cross c = read_loc(o.input, o.threads);
   progress("filtering");
   std::string list = filter_cross(c, o);
-  progress("writing " + input_name(o.output));
+  progress("writing " + output_name(o.output));
   output_file f(o.output);
   write_loc(f, c, o.threads);
   f.commit();

@@ -60,8 +60,8 @@ void add_id_lines(cross &c, const std::vector<std::string> &ids) {
 // The sexes for the X chromosome, after the IDs, with a line on how X is coded.
 void add_sex_lines(cross &c, const std::vector<std::uint8_t> &sexes) {
   c.top.pop_back();  // the empty line after the IDs comes after the sexes
-  c.top.push_back(x_coding_line(c.type));
   c.sex_begin = c.top.size();
+  c.top.push_back(x_coding_line(c.type));
   for (std::size_t j = 0; j < sexes.size(); ++j) c.top.push_back(sex_line(j + 1, sexes[j], c.type == pop::F2));
   c.sex_end = c.top.size();
   c.sexes = c.sexes_read = sexes;

@@ -12,7 +12,9 @@
 #include "gentrax/plot/draw.h"
 #include "gentrax/base/error.h"
 #include "gentrax/base/io.h"
+#include "gentrax/base/text.h"
 #include "gentrax/formats/locfile.h"
+#include "gentrax/formats/mapfile.h"
 #include "gentrax/plot/plot.h"
 #include "gentrax/methods/stats.h"
 #include "gentrax/methods/stats_tables.h"
@@ -57,6 +59,43 @@ void choose_group(const cross &c, const std::string &g, std::size_t &first, std:
   throw usage_error("--group " + g + ": no such linkage group (the file has " + known + ")");
 }
 
+// The individuals that --individuals names: numbers from 1, ranges "a-b" of them and IDs.
+std::vector<bool> pick_individuals(const cross &c, const std::string &list) {
+  std::vector<bool> keep_ind(c.nind, false);
+  std::size_t picked = 0;
+  auto number = [&](const std::string &t, std::size_t &n) {
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return false;
+    n = std::size_t(std::strtoull(t.c_str(), nullptr, 10));
+    return n >= 1 && n <= c.nind;
+  };
+  for (const std::string &item : split(list, ',')) {
+    bool found = false;
+    for (std::size_t j = 0; j < c.nind; ++j)
+      if (c.id(j) == item) keep_ind[j] = found = true;
+    std::size_t a = 0, b = 0, dash = item.find('-', 1);
+    if (!found && number(item, a)) {
+      keep_ind[a - 1] = found = true;
+    } else if (!found && dash != std::string::npos && number(item.substr(0, dash), a) &&
+               number(item.substr(dash + 1), b) && a <= b) {
+      for (std::size_t j = a; j <= b; ++j) keep_ind[j - 1] = true;
+      found = true;
+    }
+    if (!found)
+      throw usage_error("--individuals: \"" + item + "\" is no ID, number (1 to " + std::to_string(c.nind) +
+                        ") or range of numbers of the file");
+  }
+  for (bool k : keep_ind) picked += k;
+  if (picked == 0) throw usage_error("--individuals picks no individual");
+  return keep_ind;
+}
+
+// The unit of the positions: Mb where an import says so (a VCF's map), else cM.
+std::string positions_unit(const cross &c) {
+  for (const std::string &t : c.top)
+    if (t.find("positions in Mb") != std::string::npos) return "Mb";
+  return "cM";
+}
+
 int plot_geno(int argc, char **argv) {
   CLI::App app{"The genotypes as a picture: loci across in file order by linkage group, individuals down, one "
                "colour per genotype class, missing in grey and the points that cleaning removed in black",
@@ -68,6 +107,11 @@ int plot_geno(int argc, char **argv) {
   auto *orm = app.add_option("--removed", o.removed, "removal table of gentrax clean --removed: its points are shown removed");
   oc->excludes(orm);
   app.add_option("--group", o.group, "only this linkage group (its name, its number, or \"unmapped\")");
+  app.add_flag("--positions", o.positions,
+               "the loci at their map positions (cM, or Mb after a VCF import), with every crossover marked");
+  add_map_option(app, o.map);
+  app.add_option("--individuals", o.individuals,
+                 "only these individuals, in file order: numbers from 1, ranges and IDs, e.g. 1-10,25,P7");
   add_picture_options(app, o.picture);
   if (!parse_command_line(app, argc, argv)) return 0;
   return run_plot_geno(o);
@@ -94,6 +138,8 @@ int plot_scores(int argc, char **argv) {
   app.add_option("input", o.input, "score table (TSV with a header row \"group locus ...\") or Results.txt")->required();
   app.add_option("-t,--threshold", o.threshold, "the threshold of cleaning: points scored below minus it are removed")
       ->check(CLI::Range(0.0, 1.0));
+  app.add_option("--loc", o.loc, "the locus file that was scored (or the .LOC smooth read): its missing points, "
+                                 "written as 0.00, are left out");
   add_picture_options(app, o.picture);
   if (!parse_command_line(app, argc, argv)) return 0;
   return run_plot_scores(o);
@@ -116,6 +162,7 @@ int run_plot_geno(const geno_plot_options &o) {
   } else if (!removed.empty()) {
     marked = mark_removed(c, removed);
   }
+  if (!o.individuals.empty()) keep(c, {}, pick_individuals(c, o.individuals));
   std::size_t first = 0, count = 0;
   choose_group(c, grp, first, count);
   std::size_t shown_removed = marked;
@@ -131,9 +178,15 @@ int run_plot_geno(const geno_plot_options &o) {
   if (with_removed)
     sub += fmt("; %zu point%s removed by cleaning (%s)", shown_removed, shown_removed == 1 ? "" : "s",
                base_name(cleaned.empty() ? removed : cleaned).c_str());
-  progress("drawing " + input_name(P.out));
+  progress("drawing " + output_name(P.out));
+  if (!o.individuals.empty()) sub += fmt("; individuals %s", o.individuals.c_str());
   canvas cv(form, w, h);
-  draw_geno(cv, c, first, count, title, sub, with_removed, P.threads);
+  if (o.positions) {
+    load_positions(c, in, o.map);
+    draw_geno_positions(cv, c, first, count, title, sub, with_removed, positions_unit(c), P.threads);
+  } else {
+    draw_geno(cv, c, first, count, title, sub, with_removed, P.threads);
+  }
   write_picture(cv, P.out);
   return 0;
 }
@@ -149,7 +202,7 @@ int run_plot_qc(const qc_plot_options &o) {
   progress("counting");
   std::vector<locus_stats> ls = count_loci(c, P.threads);
   std::vector<individual_stats> is = count_individuals(c, P.threads);
-  progress("drawing " + input_name(P.out));
+  progress("drawing " + output_name(P.out));
   canvas cv(form, w, h);
   draw_qc(cv, c, ls, is,
           fmt("quality of %s: %zu loci x %zu individuals, %s", input_base_name(in).c_str(), c.nloc(), c.nind,
@@ -163,7 +216,9 @@ int run_plot_scores(const scores_plot_options &o) {
   const std::string &in = o.input;
   image_format form = format_of(P.out);
   int w = parse_size(P.width, "--width"), h = parse_size(P.height, "--height");
-  score_histogram hist = read_scores(in);
+  cross scored;
+  if (!o.loc.empty()) scored = read_loc(o.loc, P.threads);
+  score_histogram hist = read_scores(in, o.loc.empty() ? nullptr : &scored, input_name(o.loc));
   canvas cv(form, w, h);
   draw_scores(cv, hist, o.threshold, "neighbourhood scores of " + input_base_name(in));
   write_picture(cv, P.out);

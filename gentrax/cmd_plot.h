@@ -16,6 +16,9 @@ struct picture_options {
 
 struct geno_plot_options {
   std::string input, cleaned, removed, group;  // cleaned and removed: at most one
+  bool positions = false;    // along the map, with the crossovers
+  std::string map;           // the map of the positions ("": the one the file names)
+  std::string individuals;   // the rows shown: "1-10,25,P7" (numbers from 1, ranges, IDs); "": all
   picture_options picture{"", "1200", "700"};
 };
 
@@ -25,7 +28,7 @@ struct qc_plot_options {
 };
 
 struct scores_plot_options {
-  std::string input;
+  std::string input, loc;  // loc: the locus file scored, whose missing points are left out ("" none)
   double threshold = NAN;  // NaN: none drawn
   picture_options picture{"", "1200", "600"};
 };

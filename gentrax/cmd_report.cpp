@@ -4,6 +4,7 @@
 #include "gentrax/cmd_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -111,6 +112,19 @@ std::string report_page(const cross &c, const std::string &name, const cross *cl
   } else {
     geno += note("Give the cleaned file with --clean CLEANED.loc for the picture after cleaning.");
   }
+  bool positions = false;
+  for (const locus &l : c.loci) positions = positions || (!std::isnan(l.position) && !c.groups[std::size_t(l.group)].unmapped);
+  if (positions) {
+    const std::string unit = std::any_of(c.top.begin(), c.top.end(), [](const std::string &t) {
+                               return t.find("positions in Mb") != std::string::npos;
+                             }) ? "Mb" : "cM";
+    geno += figure(svg_of(geno_height, [&](canvas &cv) {
+                     draw_geno_positions(cv, c, 0, c.nloc(), "along the map: " + base_name(name),
+                                         what + "; map " + base_name(map_used), false, unit, threads);
+                   }),
+                   "g3-", "The genotypes of " + name + " along the map of " + map_used +
+                              ", every crossover marked by a dark line.");
+  }
   body += section("genotypes", "Genotypes", geno);
   progress("drawing the quality panels");
   body += section("quality", "Quality",
@@ -143,12 +157,12 @@ int run_report(const report_options &o) {
   }
   std::string page = report_page(c, name, o.cleaned.empty() ? nullptr : &cleaned, input_name(o.cleaned),
                                  map_used, o.threads);
-  progress("writing " + input_name(o.output));
+  progress("writing " + output_name(o.output));
   output_file f(o.output);
   f.write(page);
   f.commit();
   write_summary(fmt("%s: the report of %s (%zu loci, %zu individuals)%s; open it in a browser\n",
-                    input_name(o.output).c_str(), name.c_str(), c.nloc(), c.nind,
+                    output_name(o.output).c_str(), name.c_str(), c.nloc(), c.nind,
                     o.cleaned.empty() ? "" : (" and " + input_name(o.cleaned)).c_str()),
                 o.quiet, o.output == "-");
   return 0;

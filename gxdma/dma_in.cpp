@@ -120,6 +120,9 @@ void file_checks(const options &o) {
   std::string found = find_input(data_file);
   if (found.empty()) fatal("can't find data file  %s\n", data_file.c_str());
   data_file = found;
+  // an output that cannot be written (a folder, a folder that takes no new files) is found out
+  // now, not after all the data are read
+  if (!output_can_be_made(out_file)) fatal("error opening %s\n", out_file.c_str());
 }
 
 }  // namespace
@@ -202,9 +205,9 @@ bool allocate_removal_flags() {
 
 void removal_phase(const std::string &removal_text) {
   if (removal_text.empty() || !allocate_removal_flags()) return;
-  int bad = parse_removal_list(removal_text);
-  if (bad >= 0)
-    fatal("wrong individual number for removal (%d); between 1 and %d\n", bad, nind);
+  std::string typed;
+  if (parse_removal_list(removal_text, &typed) >= 0)
+    fatal("wrong individual number for removal (%s); between 1 and %d\n", typed.c_str(), nind);
   count_removed();
   if (!silent) show_removal();
 }
@@ -225,7 +228,7 @@ void count_removed() {
   for (int f : rmvind) nrmv += f;
 }
 
-int parse_removal_list(const std::string &text) {
+int parse_removal_list(const std::string &text, std::string *bad_text) {
   // separators become blanks, and each hyphen is joined to the number after it
   std::string s;
   s.reserve(text.size());
@@ -248,9 +251,15 @@ int parse_removal_list(const std::string &text) {
     if (negative) ++i;
     if (i >= s.size() || s[i] < '0' || s[i] > '9') return -1;  // a trailing hyphen
     long long n = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-      n = std::min(n * 10 + (s[i] - '0'), 2147483647LL);  // a number past 32 bits is shown as the largest
-    if (n == 0 || n > nind) return int(n);
+    std::string digits;  // as typed, without leading zeros, for the message
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      n = std::min(n * 10 + (s[i] - '0'), 2147483647LL);  // past 32 bits it is beyond any nind
+      if (!digits.empty() || s[i] != '0') digits += s[i];
+    }
+    if (n == 0 || n > nind) {
+      if (bad_text) *bad_text = digits.empty() ? std::string("0") : digits;
+      return int(n);
+    }
     if (!negative) {
       rmvind[std::size_t(n - 1)] = 1;
     } else {
@@ -402,8 +411,8 @@ void ask_removal() {
     msg("Remove individuals ? [none] ");
     std::string a = answer();
     if (a.empty() || stricmp(a.c_str(), "none") == 0) break;
-    int bad = parse_removal_list(a);
-    if (bad >= 0) msg("wrong individual number (%d); between 1 and %d\n", bad, nind);
+    std::string typed;
+    if (parse_removal_list(a, &typed) >= 0) msg("wrong individual number (%s); between 1 and %d\n", typed.c_str(), nind);
     count_removed();
     if (nrmv > 0) break;
   }
@@ -426,8 +435,12 @@ void ask_output_file() {
     msg("Output file ? [%s] ", fallback.c_str());
     std::string a = answer();
     out_file = a.empty() ? fallback : with_default_extension(a, ".loc");
-    if (!output_exists(out_file) || may_overwrite()) return;
+    // a name that cannot be written (a folder, a folder that takes no new files) is asked
+    // again now, so that the answers given so far are not lost by a failure at the end
+    bool folder = output_is_folder(out_file);
+    if (!folder && (!output_exists(out_file) || may_overwrite()) && output_can_be_made(out_file)) return;
     msg("\tfile  %s  not created\n", out_file.c_str());
+    if (std::feof(stdin) || std::ferror(stdin)) fatal("\nunexpected end of input\n");
   }
 }
 

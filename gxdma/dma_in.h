@@ -16,7 +16,9 @@ void ordering_phase();
 void removal_phase(const std::string &removal_text);
 
 // removal of individuals
-int parse_removal_list(const std::string &text);  // -1, or the first number out of range
+// -1, or the first number out of range (at most the largest int), whose digits as typed go to
+// *bad_text, leading zeros left out, so that a number past 32 bits is shown as the user typed it
+int parse_removal_list(const std::string &text, std::string *bad_text = nullptr);
 void write_removed_list(std::FILE *f);
 bool allocate_removal_flags();
 void count_removed();

@@ -83,6 +83,13 @@ bool output_exists(const std::string &name) {
   return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool output_is_folder(const std::string &name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string cut(const std::string &s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
 // gxdma never uses more than this many threads
 constexpr int most_threads = 256;
 
@@ -190,6 +197,16 @@ void open_out(const std::string &name) {
   if (!out) fatal("error opening %s\n", name.c_str());
   out_buffer.resize(std::size_t(1) << 16);  // the records bypass it (out_write)
   std::setvbuf(out, out_buffer.data(), _IOFBF, out_buffer.size());
+}
+
+bool output_can_be_made(const std::string &name) {
+  struct stat st;
+  if (stat(outfile::final_target(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return !S_ISDIR(st.st_mode);  // a device or a pipe is opened only for the output itself
+  outfile::output probe;
+  std::FILE *f = outfile::open(probe, name);
+  outfile::abandon(probe);  // an unnamed new file leaves no trace, a named one is removed
+  return f != nullptr;
 }
 
 void out_put(const char *s, std::size_t n) {

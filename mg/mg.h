@@ -39,9 +39,10 @@ bool file_exists(const std::string &name);
 // The name under which an input file is found: as named, else the first name in byte order
 // in its folder that equals it without regard to case; empty when there is none.
 std::string find_input(const std::string &name);
-// Whether something of that name is there that an output file would replace (not a folder);
-// tested without opening it, so a named pipe cannot block.
+// Whether something of that name is there that an output file would replace (not a folder,
+// which no output can replace); tested without opening it, so a named pipe cannot block.
 bool output_exists(const std::string &name);
+bool output_is_folder(const std::string &name);
 [[noreturn]] void eof_exit(const std::string &where);
 [[noreturn]] void write_error_exit(const std::string &name);
 
@@ -66,6 +67,9 @@ void close_in();
 // in place; a folder that takes no new files is refused ("error opening"). A symbolic link
 // stays: the file it leads to is replaced.
 void open_out(const std::string &name);  // "error opening %s\n" when it cannot be opened
+// Whether open_out could open the output now (not a folder, its folder takes new files), found
+// out without a trace, so that a name that cannot be written is refused before the data are read.
+bool output_can_be_made(const std::string &name);
 void out_put(const char *s, std::size_t n);  // a failed write ends the run with the write error
 // A large block written straight to the file after what stdio holds; false when that fails.
 bool out_write(const char *s, std::size_t n);

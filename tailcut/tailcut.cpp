@@ -114,7 +114,8 @@ std::string find_caseless(const std::string &name) {
 void open_log(const std::string &base) {
   log_name = base + log_extension;
   std::error_code ec;
-  if (fs::is_directory(log_name, ec)) runtime_error(err_access_denied, place_open_log);
+  // a log that is a folder opens, and its first read fails: a read error (100), as smooth gives
+  // for an input that is a folder
   log_in = open_buffered(log_name, "rb", log_buffer);
   if (log_in) return;
   int errnum = errno;

@@ -89,7 +89,8 @@ struct cross {
   std::size_t id_begin = 0, id_end = 0;  // the lines of the ID block in `top`
   std::size_t id_anchor = 0;             // where a new ID block goes (above the removals applied)
   // Sex and cross direction of the individuals, for the X chromosome (empty, or nind entries of
-  // the bits sex_male and sex_pgm1) and the lines of their block in `top`, which follows the IDs.
+  // the bits sex_male and sex_pgm1) and the lines of their block in `top` (the line on how X is
+  // coded, then a line per individual), which follows the IDs.
   std::vector<std::uint8_t> sexes, sexes_read;
   std::size_t sex_begin = 0, sex_end = 0;
 

@@ -159,6 +159,8 @@ void read_sexes(cross &c, const std::string &file) {
   if (sexes.size() != c.nind)
     fail(file, long(begin + 1), "the comment lines give the sexes of " + std::to_string(sexes.size()) + " individuals for " +
                                     std::to_string(c.nind) + " individuals");
+  // the line on how X is coded heads the block and goes with it
+  if (begin > 0 && c.top[begin - 1].compare(0, 20, x_coding_line(c.type).substr(0, 20)) == 0) --begin;
   c.sex_begin = begin;
   c.sex_end = end;
   c.sexes = c.sexes_read = sexes;
@@ -682,6 +684,7 @@ void put_top(std::string &o, const cross &c) {
   // the old blocks go; the new ones stand above the removals they already reflect
   put(0, c.id_anchor);
   for (std::size_t j = 0; j < c.ids.size(); ++j) o.append(id_line(j + 1, c.ids[j])).push_back('\n');
+  if (!c.sexes.empty()) o.append(x_coding_line(c.type)).push_back('\n');
   for (std::size_t j = 0; j < c.sexes.size(); ++j)
     o.append(sex_line(j + 1, c.sexes[j], c.type == pop::F2)).push_back('\n');
   for (std::size_t i = c.id_anchor; i < c.top.size(); ++i)

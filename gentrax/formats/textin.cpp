@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,7 +27,9 @@ class bgzf_source : public byte_source {
   long read(char *buf, std::size_t n) override {
     const enum htsLogLevel level = hts_get_log_level();
     hts_set_log_level(HTS_LOG_OFF);  // the fault is told once, with the file and line
-    ssize_t got = bgzf_read(z_, buf, n);
+    // at most a block at a time, so that the lines before a bad block are read and the fault
+    // is told at the first line it cuts
+    ssize_t got = bgzf_read(z_, buf, std::min<std::size_t>(n, 1 << 16));
     hts_set_log_level(level);
     return got < 0 ? -1 : long(got);
   }

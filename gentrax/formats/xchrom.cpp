@@ -102,8 +102,8 @@ std::string upper(std::string s) {
   return s;
 }
 
-// A column as R reads it: numbers when every value given is one (-1 for a missing value), else
-// the index of its text among the sorted levels (as a factor is numbered).
+// A column as R reads it: numbers when every value given is one (NaN where missing), else
+// the index of its text among the sorted levels (as a factor is numbered; -1 where missing).
 struct pheno_values {
   bool numeric = true;
   std::vector<double> value;   // NaN: missing
@@ -237,12 +237,15 @@ class x_view {
           if (at(j, k) == from) at(j, k) = to, ++n;
     return n;
   }
-  bool only(std::initializer_list<std::uint8_t> codes) {
+  // Are all X genotypes of the individuals where pick(j) holds among codes (or missing)?
+  template <class Pick>
+  bool only(Pick pick, std::initializer_list<std::uint8_t> codes) {
     for (std::size_t j = 0; j < n_; ++j)
-      for (std::size_t k = 0; k < m_.size(); ++k) {
-        std::uint8_t g = at(j, k);
-        if (g != g_missing1 && std::find(codes.begin(), codes.end(), g) == codes.end()) return false;
-      }
+      if (pick(j))
+        for (std::size_t k = 0; k < m_.size(); ++k) {
+          std::uint8_t g = at(j, k);
+          if (g != g_missing1 && std::find(codes.begin(), codes.end(), g) == codes.end()) return false;
+        }
     return true;
   }
 
@@ -274,11 +277,11 @@ bool code_bc(x_view &x, std::vector<int> &sex, std::vector<std::string> &notes) 
     return true;
   }
   auto all = [](std::size_t) { return true; };
-  if (x.only({g_a, g_b})) {
+  if (x.only(all, {g_a, g_b})) {
     notes.push_back("no sex column: assuming that all individuals are male");
     x.recode(all, g_b, g_h);
     sex.assign(n, 1);
-  } else if (x.only({g_a, g_h})) {
+  } else if (x.only(all, {g_a, g_h})) {
     notes.push_back("no sex column: assuming that all individuals are female");
     sex.assign(n, 0);
   } else {
@@ -287,76 +290,91 @@ bool code_bc(x_view &x, std::vector<int> &sex, std::vector<std::string> &notes) 
   return true;
 }
 
-// read.cross on an F2: females of pgm 0 are AA or AB, of pgm 1 BB or AB (their BB becomes a).
-bool code_f2(x_view &x, std::vector<int> &sex, std::vector<int> &pgm, std::vector<std::string> &notes) {
+// read.cross on an F2 with sexes: females of pgm 0 are AA or AB, of pgm 1 BB or AB (their BB
+// becomes a); without pgm the direction is told by the females' genotypes.
+void code_f2_sexed(x_view &x, const std::vector<int> &sex, std::vector<int> &pgm, std::vector<std::string> &notes) {
   const std::size_t n = x.nind();
-  auto all = [](std::size_t) { return true; };
-  if (!sex.empty()) {
-    code_males(x, sex, notes);
-    auto female = [&](std::size_t j) { return sex[j] == 0; };
-    if (!pgm.empty()) {
-      auto f0 = [&](std::size_t j) { return sex[j] == 0 && pgm[j] == 0; };
-      auto f1 = [&](std::size_t j) { return sex[j] == 0 && pgm[j] == 1; };
-      if ((x.any(f0, g_b) || x.any(f1, g_a)) && !x.any(f0, g_a) && !x.any(f1, g_b)) {
-        notes.push_back("the 0/1 values of pgm appear to be switched; switching back");
-        for (int &p : pgm) p = 1 - p;
-      }
-      omitted(notes, x.recode(f0, g_b, g_missing1), "BB genotype", " from females of pgm 0");
-      omitted(notes, x.recode(f1, g_a, g_missing1), "AA genotype", " from females of pgm 1");
-      x.recode(f1, g_b, g_a);
-      return true;
-    }
-    pgm.assign(n, 0);
-    if (x.any(female, g_b) && !x.any(female, g_a)) {
-      pgm.assign(n, 1);
-      x.recode(female, g_b, g_a);
-    } else if (!(x.any(female, g_a) && !x.any(female, g_b)) && std::count(sex.begin(), sex.end(), 0)) {
-      notes.push_back("individuals of each cross direction, but no pgm column: pgm inferred (probably poorly)");
-      for (std::size_t j = 0; j < n; ++j) {
-        if (sex[j] != 0) continue;
-        auto one = [&](std::size_t i) { return i == j; };
-        if (!x.any(one, g_b)) continue;
-        pgm[j] = 1;
-        x.recode(one, g_a, g_missing1);
-        x.recode(one, g_b, g_a);
-      }
-    }
-    return true;
-  }
+  code_males(x, sex, notes);
+  auto female = [&](std::size_t j) { return sex[j] == 0; };
   if (!pgm.empty()) {
-    if (x.only({g_a, g_b})) {
-      sex.assign(n, 1);
-      x.recode(all, g_b, g_h);
-      return true;
-    }
-    sex.assign(n, 0);
-    auto p0 = [&](std::size_t j) { return pgm[j] == 0; };
-    auto p1 = [&](std::size_t j) { return pgm[j] == 1; };
-    if (!x.any(p0, g_a) && !x.any(p1, g_b)) {
+    auto f0 = [&](std::size_t j) { return sex[j] == 0 && pgm[j] == 0; };
+    auto f1 = [&](std::size_t j) { return sex[j] == 0 && pgm[j] == 1; };
+    if ((x.any(f0, g_b) || x.any(f1, g_a)) && !x.any(f0, g_a) && !x.any(f1, g_b)) {
+      notes.push_back("the 0/1 values of pgm appear to be switched; switching back");
       for (int &p : pgm) p = 1 - p;
     }
-    x.recode(p1, g_a, g_missing1);
-    x.recode(p1, g_b, g_a);
-    x.recode(p0, g_b, g_missing1);
-    return true;
+    omitted(notes, x.recode(f0, g_b, g_missing1), "BB genotype", " from females of pgm 0");
+    omitted(notes, x.recode(f1, g_a, g_missing1), "AA genotype", " from females of pgm 1");
+    x.recode(f1, g_b, g_a);
+    return;
   }
-  if (x.only({g_a, g_b})) {
+  pgm.assign(n, 0);
+  if (x.any(female, g_b) && !x.any(female, g_a)) {
+    pgm.assign(n, 1);
+    x.recode(female, g_b, g_a);
+  } else if (!(x.any(female, g_a) && !x.any(female, g_b)) && std::count(sex.begin(), sex.end(), 0)) {
+    notes.push_back("individuals of each cross direction, but no pgm column: pgm inferred (probably poorly)");
+    for (std::size_t j = 0; j < n; ++j) {
+      auto one = [&](std::size_t i) { return i == j; };
+      if (sex[j] != 0 || !x.any(one, g_b)) continue;
+      pgm[j] = 1;
+      x.recode(one, g_a, g_missing1);
+      x.recode(one, g_b, g_a);
+    }
+  }
+}
+
+// read.cross on an F2 with pgm alone: all males when X holds only AA and BB, else all females.
+void code_f2_pgm_alone(x_view &x, std::vector<int> &sex, std::vector<int> &pgm) {
+  auto all = [](std::size_t) { return true; };
+  auto p0 = [&](std::size_t j) { return pgm[j] == 0; };
+  auto p1 = [&](std::size_t j) { return pgm[j] == 1; };
+  if (x.only(all, {g_a, g_b})) {
+    sex.assign(x.nind(), 1);
+    x.recode(all, g_b, g_h);
+    return;
+  }
+  sex.assign(x.nind(), 0);
+  // pgm switched: switched back (read.cross 1.58 then also gives the rows of the one group to the
+  // individuals of the other; here each individual keeps its genotypes)
+  if (x.only(p0, {g_h, g_b}) && x.only(p1, {g_a, g_h}))
+    for (int &p : pgm) p = 1 - p;
+  x.recode(p1, g_a, g_missing1);
+  x.recode(p1, g_b, g_a);
+  x.recode(p0, g_b, g_missing1);
+}
+
+// read.cross on an F2 with neither: one sex and direction that all of X fits, or none (false).
+bool code_f2_unsexed(x_view &x, std::vector<int> &sex, std::vector<int> &pgm, std::vector<std::string> &notes) {
+  const std::size_t n = x.nind();
+  auto all = [](std::size_t) { return true; };
+  if (x.only(all, {g_a, g_b})) {
     notes.push_back("no sex column: assuming that all individuals are male");
     x.recode(all, g_b, g_h);
     sex.assign(n, 1);
     pgm.assign(n, 0);
-  } else if (x.only({g_h, g_b})) {
+  } else if (x.only(all, {g_h, g_b})) {
     notes.push_back("no sex column: assuming that all individuals are female");
     x.recode(all, g_b, g_a);
     sex.assign(n, 0);
     pgm.assign(n, 1);
-  } else if (x.only({g_a, g_h})) {
+  } else if (x.only(all, {g_a, g_h})) {
     notes.push_back("no sex column: assuming that all individuals are female");
     sex.assign(n, 0);
     pgm.assign(n, 0);
   } else {
     return false;
   }
+  return true;
+}
+
+bool code_f2(x_view &x, std::vector<int> &sex, std::vector<int> &pgm, std::vector<std::string> &notes) {
+  if (!sex.empty())
+    code_f2_sexed(x, sex, pgm, notes);
+  else if (!pgm.empty())
+    code_f2_pgm_alone(x, sex, pgm);
+  else
+    return code_f2_unsexed(x, sex, pgm, notes);
   return true;
 }
 

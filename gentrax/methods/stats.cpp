@@ -347,22 +347,37 @@ std::vector<individual_stats> count_individuals(const cross &c, unsigned threads
     for (std::size_t g = 0; g < ng; ++g) {
       const group &gr = c.groups[g];
       const bool count_xo = xo_counted && !gr.unmapped;
+      const bool x = is_x_group(c, int(g));  // a male's X is hemizygous: typed, neither het nor homo
       std::fill(state.begin(), state.end(), xo_automaton::start);
       std::fill(xo.begin(), xo.end(), 0);
-      std::uint32_t *st = state.data(), *x = xo.data(), *cnt = counts.data();
+      std::uint32_t *st = state.data(), *xp = xo.data(), *cnt = counts.data();
       for (std::size_t l = gr.first; l < gr.first + gr.count; ++l) {
         const std::uint8_t *r = c.row(l) + from;
-        if (!count_xo) {
-          for (std::size_t j = 0; j < n; ++j) ++cnt[4 * j + kinds[r[j]]];
+        if (!x && count_xo) {  // the common case in one pass
+          for (std::size_t j = 0; j < n; ++j) {
+            const unsigned v = r[j];
+            ++cnt[4 * j + kinds[v]];
+            const unsigned e = steps[st[j] * 16 + (v < 15 ? v : 15)];
+            st[j] = e & 0xff;
+            xp[j] += e >> 8;
+          }
           continue;
         }
-        for (std::size_t j = 0; j < n; ++j) {
-          const unsigned v = r[j];
-          ++cnt[4 * j + kinds[v]];
-          const unsigned e = steps[st[j] * 16 + (v < 15 ? v : 15)];
-          st[j] = e & 0xff;
-          x[j] += e >> 8;
+        if (x) {  // a male's call counts as typed only
+          for (std::size_t j = 0; j < n; ++j) {
+            const std::uint8_t k = kinds[r[j]];
+            ++cnt[4 * j + (k != 3 && (c.sexes[from + j] & sex_male) ? 0 : k)];
+          }
+        } else {
+          for (std::size_t j = 0; j < n; ++j) ++cnt[4 * j + kinds[r[j]]];
         }
+        if (count_xo)
+          for (std::size_t j = 0; j < n; ++j) {
+            const unsigned v = r[j];
+            const unsigned e = steps[st[j] * 16 + (v < 15 ? v : 15)];
+            st[j] = e & 0xff;
+            xp[j] += e >> 8;
+          }
       }
       if (count_xo)
         for (std::size_t j = 0; j < n; ++j) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 
@@ -201,12 +202,18 @@ geno_layout draw_geno(canvas &cv, const cross &c, std::size_t first, std::size_t
   if (g.rows < 1) g.rows = 1;
   raster r = genotype_raster(c, first, count, g.cols, g.rows, threads);
   cv.image(r, g.x, g.y, g.w, g.h);
-  // individuals
+  // individuals: an ID wider than the margin is left out (the legend says how many)
   double cell_h = c.nind ? mh / double(c.nind) : mh;
+  std::size_t ids_left_out = 0, names_left_out = 0;
   if (cell_h >= 9) {
     double size = std::min(10.0, cell_h - 1);
-    for (std::size_t j = 0; j < c.nind; ++j)
+    for (std::size_t j = 0; j < c.nind; ++j) {
+      if (cv.text_width(c.id(j), size) > left - 24) {  // the axis title stands in the 20 pixels at the edge
+        ++ids_left_out;
+        continue;
+      }
       cv.text(left - 4, top + cell_h * (double(j) + 0.5) + size * 0.35, c.id(j), size, ink, align::right);
+    }
   } else {
     // a few numbers along the axis
     std::size_t step = 1;
@@ -217,8 +224,13 @@ geno_layout draw_geno(canvas &cv, const cross &c, std::size_t first, std::size_t
   cv.text(14, top + mh / 2, "individuals", 12, ink, align::center, 90);
   // loci and groups
   if (locus_names)
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+      if (cv.text_width(c.loci[first + i].name, 9) > name_room - 4) {  // longer than the room under the matrix
+        ++names_left_out;
+        continue;
+      }
       cv.text(left + cell_w * (double(i) + 0.5) + 3, top + mh + 4, c.loci[first + i].name, 9, ink, align::right, 90);
+    }
   draw_groups(cv, c, first, count, left, mw, top, top + mh, top + mh + name_room + 16);
   cv.text(left + mw / 2, H - 8, "loci in file order, by linkage group", 12, ink, align::center);
   // legend
@@ -230,8 +242,220 @@ geno_layout draw_geno(canvas &cv, const cross &c, std::size_t first, std::size_t
     notes.push_back("shows the mean colour of its");
     notes.push_back("cells: their shares, not a sample");
   }
+  if (ids_left_out) notes.push_back(fmt("%zu ID%s too long to show", ids_left_out, ids_left_out == 1 ? "" : "s"));
+  if (names_left_out)
+    notes.push_back(fmt("%zu locus name%s too long to show", names_left_out, names_left_out == 1 ? "" : "s"));
   draw_legend(cv, W - legend_w + 6, top + 4, genotype_legend(c, with_removed), notes);
   return g;
+}
+
+// --- the matrix along the map ---
+
+namespace {
+
+double nice_step(double range, int ticks, bool whole);  // of the panels, below
+
+// A fully known genotype for counting crossovers: a, h or b (one letter); -1 for anything else.
+int known_class(std::uint8_t g) { return g == g_a || g == g_h || g == g_b ? int(g) : -1; }
+
+struct placed_group {
+  int group;
+  std::vector<std::size_t> loci;  // by position
+  double from, to;                // positions of the first and the last
+  double x0 = 0, x1 = 0;          // its band of pixels
+  double xpos(double p) const { return to > from ? x0 + (p - from) / (to - from) * (x1 - x0) : (x0 + x1) / 2; }
+};
+
+}  // namespace
+
+geno_layout draw_geno_positions(canvas &cv, const cross &c, std::size_t first, std::size_t count,
+                                const std::string &title, const std::string &subtitle, bool with_removed,
+                                const std::string &unit, unsigned threads, std::size_t *left_out,
+                                std::size_t *crossovers) {
+  // the groups with positions, each in the order of its positions
+  std::vector<placed_group> groups;
+  std::size_t dropped = 0;
+  for (std::size_t l = first; l < first + count; ++l) {
+    const locus &lc = c.loci[l];
+    if (c.groups[std::size_t(lc.group)].unmapped || std::isnan(lc.position)) {
+      ++dropped;
+      continue;
+    }
+    if (groups.empty() || groups.back().group != lc.group) groups.push_back({lc.group, {}, 0, 0});
+    groups.back().loci.push_back(l);
+  }
+  if (left_out) *left_out = dropped;
+  if (groups.empty())
+    fail("the loci have no positions: give the map with --map (the unmapped loci have none)");
+  double length = 0;
+  for (placed_group &g : groups) {
+    std::stable_sort(g.loci.begin(), g.loci.end(),
+                     [&](std::size_t a, std::size_t b) { return c.loci[a].position < c.loci[b].position; });
+    g.from = c.loci[g.loci.front()].position;
+    g.to = c.loci[g.loci.back()].position;
+    length += g.to - g.from;
+  }
+  geno_layout lay;
+  const double W = cv.width(), H = cv.height();
+  const double legend_w = 190, left = 72, top = 62, bottom = 78, gap = 10;
+  cv.text(12, 24, title, 15, ink, align::left, 0, true);
+  cv.text(12, 44, subtitle, 11, faint);
+  const double mw = W - left - legend_w - 12, mh = H - top - bottom;
+  const double room = mw - gap * double(groups.size() - 1), least = 6;
+  if (room < least * double(groups.size()) || mh < 8)
+    throw usage_error("the picture is too small for the matrix; give a larger --width or --height");
+  // the bands: in proportion to the groups' lengths, each at least `least` pixels wide
+  double spare = room - least * double(groups.size()), x = left;
+  for (placed_group &g : groups) {
+    double w = least + (length > 0 ? spare * (g.to - g.from) / length : spare / double(groups.size()));
+    g.x0 = x;
+    g.x1 = x + w;
+    x += w + gap;
+  }
+  lay.x = left;
+  lay.y = top;
+  lay.w = mw;
+  lay.h = mh;
+  lay.cols = int(std::floor(mw));
+  lay.rows = int(std::min<double>(double(c.nind), std::floor(mh)));
+  if (lay.rows < 1) lay.rows = 1;
+  // each pixel column: the loci whose reach (halfway to each neighbour) it meets
+  raster r;
+  r.width = lay.cols;
+  r.height = lay.rows;
+  r.pixels.assign(std::size_t(r.width) * std::size_t(r.height), packed(white));
+  const std::vector<rgb> pal = genotype_palette(c);
+  std::vector<int> row_of(c.nind);
+  for (std::size_t j = 0; j < c.nind; ++j) row_of[j] = int(j * std::size_t(lay.rows) / c.nind);
+  struct column {
+    const placed_group *g = nullptr;
+    std::size_t a = 0, b = 0;  // loci g->loci[a .. b)
+  };
+  std::vector<column> cols(std::size_t(lay.cols));
+  for (const placed_group &g : groups) {
+    const std::size_t n = g.loci.size();
+    // the reach of locus k: [edge(k), edge(k + 1)) in pixels
+    auto edge = [&](std::size_t k) {
+      if (k == 0) return g.x0;
+      if (k == n) return g.x1;
+      return g.xpos((c.loci[g.loci[k - 1]].position + c.loci[g.loci[k]].position) / 2);
+    };
+    if (g.to <= g.from) {  // all at one position: the band shares them out evenly
+      for (int px = int(std::floor(g.x0 - left)); px < int(std::ceil(g.x1 - left)) && px < lay.cols; ++px)
+        if (px >= 0) cols[std::size_t(px)] = {&g, 0, n};
+      continue;
+    }
+    std::size_t k = 0;
+    for (int px = int(std::floor(g.x0 - left)); px < int(std::ceil(g.x1 - left)) && px < lay.cols; ++px) {
+      if (px < 0) continue;
+      double u0 = left + px, u1 = u0 + 1;
+      while (k + 1 < n && edge(k + 1) <= u0) ++k;
+      std::size_t b = k;
+      while (b < n && edge(b) < u1) ++b;
+      cols[std::size_t(px)] = {&g, k, std::max(b, k + 1)};
+    }
+  }
+  for_ranges(std::size_t(lay.cols), threads, [&](std::size_t from, std::size_t to) {
+    std::vector<std::uint32_t> acc(std::size_t(lay.rows) * 4);
+    for (std::size_t px = from; px < to; ++px) {
+      const column &col = cols[px];
+      if (!col.g) continue;
+      std::fill(acc.begin(), acc.end(), 0);
+      for (std::size_t k = col.a; k < col.b; ++k) {
+        const std::uint8_t *geno = c.row(col.g->loci[k]);
+        for (std::size_t j = 0; j < c.nind; ++j) {
+          const rgb &cl = pal[geno[j]];
+          std::uint32_t *a = &acc[std::size_t(row_of[j]) * 4];
+          a[0] += cl.r, a[1] += cl.g, a[2] += cl.b, a[3] += 1;
+        }
+      }
+      for (int y = 0; y < lay.rows; ++y) {
+        const std::uint32_t *a = &acc[std::size_t(y) * 4];
+        if (!a[3]) continue;
+        const std::uint32_t n = a[3], half = n / 2;
+        r.pixels[std::size_t(y) * std::size_t(lay.cols) + px] =
+            (a[0] + half) / n << 16 | (a[1] + half) / n << 8 | (a[2] + half) / n;
+      }
+    }
+  });
+  cv.image(r, lay.x, lay.y, lay.cols, lay.h);
+  // the crossovers of every individual
+  const double cell_h = mh / double(std::max<std::size_t>(c.nind, 1));
+  std::size_t marks = 0;
+  if (!c.two_letter()) {
+    std::vector<double> xs, ys;
+    for (const placed_group &g : groups)
+      for (std::size_t j = 0; j < c.nind; ++j) {
+        int last = -1;
+        double last_pos = 0;
+        for (std::size_t l : g.loci) {
+          int k = known_class(c.row(l)[j]);
+          if (k < 0) continue;
+          if (last >= 0 && k != last) {
+            double xm = std::round(g.xpos((last_pos + c.loci[l].position) / 2));  // on whole pixels: sharp
+            cv.fill_rect(xm - 1, top + cell_h * double(j), 2, std::max(1.0, cell_h), ink);
+            // a to b is two crossovers in an intercross (through h), one in lines of one parent's genome
+            marks += c.type == pop::F2 || c.type == pop::IM ? std::size_t(std::abs(k - last)) : 1;
+          }
+          last = k;
+          last_pos = c.loci[l].position;
+        }
+      }
+  }
+  if (crossovers) *crossovers = marks;
+  // individuals
+  if (cell_h >= 9) {
+    double size = std::min(10.0, cell_h - 1);
+    for (std::size_t j = 0; j < c.nind; ++j)
+      if (cv.text_width(c.id(j), size) <= left - 24)
+        cv.text(left - 4, top + cell_h * (double(j) + 0.5) + size * 0.35, c.id(j), size, ink, align::right);
+  }
+  cv.text(14, top + mh / 2, "individuals", 12, ink, align::center, 90);
+  // an axis of positions under each group, and its label
+  for (const placed_group &g : groups) {
+    const double y = top + mh;
+    cv.line(g.x0, y + 2, g.x1, y + 2, faint, 1);
+    double span = g.to - g.from;
+    int ticks = std::max(1, int((g.x1 - g.x0) / 60));
+    double step = span > 0 ? nice_step(span, ticks, false) : 1;
+    std::vector<label_place> labels;
+    for (double v = std::ceil(g.from / step) * step; span > 0 && v <= g.to + step * 1e-9; v += step) {
+      double xx = g.xpos(v);
+      cv.line(xx, y + 2, xx, y + 6, faint, 1);
+      label_place lp;
+      lp.px = xx;
+      lp.py = y + 10;
+      lp.w = cv.text_width(fmt("%g", v), 9);
+      lp.h = 11;
+      labels.push_back(lp);
+    }
+    // the tick labels where they fit below their tick, inside the band's room
+    double used = -1e9;
+    std::size_t t = 0;
+    for (double v = std::ceil(g.from / step) * step; span > 0 && v <= g.to + step * 1e-9; v += step, ++t) {
+      double x0 = labels[t].px - labels[t].w / 2;
+      if (x0 < used + 4 || x0 < g.x0 - gap / 2 || x0 + labels[t].w > g.x1 + gap / 2) continue;
+      cv.text(labels[t].px, y + 17, fmt("%g", v), 9, ink, align::center);
+      used = x0 + labels[t].w;
+    }
+    std::string label = group_label(c, g.group);
+    if (cv.text_width("group " + label, 11) + 4 < g.x1 - g.x0) label = "group " + label;
+    if (cv.text_width(label, 11) + 2 < g.x1 - g.x0 + gap || groups.size() == 1)
+      cv.text((g.x0 + g.x1) / 2, y + 34, label, 11, ink, align::center);
+  }
+  cv.text(left + mw / 2, H - 8, "position (" + unit + ") along each linkage group", 12, ink, align::center);
+  std::vector<legend_entry> legend = genotype_legend(c, with_removed);
+  std::vector<std::string> notes;
+  if (!c.two_letter()) {
+    legend.push_back({ink, "crossover (a line)"});
+    notes.push_back(fmt("%zu crossovers between", marks));
+    notes.push_back("neighbouring typed loci");
+  } else {
+    notes.push_back("crossovers are not marked for CP");
+  }
+  if (dropped) notes.push_back(fmt("%zu loci without a position left out", dropped));
+  draw_legend(cv, W - legend_w + 6, top + 4, legend, notes);
+  return lay;
 }
 
 // --- removed points ---
@@ -368,7 +592,68 @@ std::vector<std::size_t> outliers(const std::vector<double> &v, std::size_t most
   return out;
 }
 
+constexpr double label_size = 9;
+
+// The names of the points `which` of a panel (x and y of each by index), placed where they fit,
+// and the count left out after the panel's title.
+void name_points(canvas &cv, const panel &p, const std::string &title, const std::vector<std::size_t> &which,
+                 const std::function<double(std::size_t)> &x, const std::function<double(std::size_t)> &y,
+                 const std::function<std::string(std::size_t)> &name) {
+  std::vector<label_place> labels;
+  for (std::size_t i : which) {
+    label_place l;
+    l.px = x(i);
+    l.py = y(i);
+    l.w = cv.text_width(name(i), label_size);
+    l.h = label_size * 1.25;
+    labels.push_back(l);
+  }
+  std::size_t dropped = place_labels(labels, p.x + 1, p.y + 1, p.x + p.w - 1, p.y + p.h - 1);
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    if (labels[k].placed) cv.text(labels[k].x, labels[k].y + label_size * 0.95, name(which[k]), label_size, ink);
+  if (!dropped) return;
+  // after the title, in as many words as there is room for
+  const double from = p.x + cv.text_width(title, 12, true) + 10;
+  for (const std::string &note : {fmt("(%zu of %zu names left out for room)", dropped, which.size()),
+                                   fmt("(%zu left out)", dropped)})
+    if (from + cv.text_width(note, 10) <= p.x + p.w) {
+      cv.text(from, p.y - 8, note, 10, faint);
+      return;
+    }
+}
+
 }  // namespace
+
+std::size_t place_labels(std::vector<label_place> &labels, double x0, double y0, double x1, double y1) {
+  std::size_t dropped = 0;
+  std::vector<const label_place *> placed;
+  for (label_place &l : labels) {
+    const double gap = 4;
+    const double spots[][2] = {{l.px + gap, l.py - l.h / 2},         {l.px - gap - l.w, l.py - l.h / 2},
+                               {l.px - l.w / 2, l.py - gap - l.h},   {l.px - l.w / 2, l.py + gap},
+                               {l.px + gap, l.py - l.h * 1.5},       {l.px + gap, l.py + l.h * 0.5},
+                               {l.px - gap - l.w, l.py - l.h * 1.5}, {l.px - gap - l.w, l.py + l.h * 0.5}};
+    l.placed = false;
+    for (const auto &s : spots) {
+      double x = s[0], y = s[1];
+      if (x < x0 || y < y0 || x + l.w > x1 || y + l.h > y1) continue;
+      bool free = true;
+      for (const label_place *o : placed)
+        if (x < o->x + o->w && o->x < x + l.w && y < o->y + o->h && o->y < y + l.h) {
+          free = false;
+          break;
+        }
+      if (!free) continue;
+      l.x = x;
+      l.y = y;
+      l.placed = true;
+      placed.push_back(&l);
+      break;
+    }
+    dropped += !l.placed;
+  }
+  return dropped;
+}
 
 void draw_qc(canvas &cv, const cross &c, const std::vector<locus_stats> &ls, const std::vector<individual_stats> &is,
              const std::string &title) {
@@ -392,7 +677,10 @@ void draw_qc(canvas &cv, const cross &c, const std::vector<locus_stats> &ls, con
   }
   cv.dots(xs, ys, dot, blue);
   draw_groups(cv, c, 0, n, a.x, a.w, a.y, a.y + a.h, a.y + a.h + 14, faint, 1);
-  for (std::size_t l : outliers(miss_l, 6)) cv.text(xl(a, l) + 4, a.ypos(miss_l[l]) + 3, c.loci[l].name, 9, ink);
+  auto locus_name = [&](std::size_t l) { return c.loci[l].name; };
+  auto id = [&](std::size_t j) { return c.id(j); };
+  name_points(cv, a, "missing share per locus", outliers(miss_l, 6), [&](std::size_t l) { return xl(a, l); },
+              [&](std::size_t l) { return a.ypos(miss_l[l]); }, locus_name);
   // -log10 p per locus
   std::size_t tested = 0;
   double top_v = 0;
@@ -422,7 +710,8 @@ void draw_qc(canvas &cv, const cross &c, const std::vector<locus_stats> &ls, con
       if (!std::isnan(lp[l]) && lp[l] > line_v) worst.push_back(l);
     std::stable_sort(worst.begin(), worst.end(), [&](std::size_t x, std::size_t y) { return lp[x] > lp[y]; });
     if (worst.size() > 8) worst.resize(8);
-    for (std::size_t l : worst) cv.text(xl(b, l) + 4, b.ypos(lp[l]) + 3, c.loci[l].name, 9, ink);
+    name_points(cv, b, "segregation distortion per locus", worst, [&](std::size_t l) { return xl(b, l); },
+                [&](std::size_t l) { return b.ypos(lp[l]); }, locus_name);
   }
   draw_groups(cv, c, 0, n, b.x, b.w, b.y, b.y + b.h, b.y + b.h + 14, faint, 1);
   // per individual
@@ -448,7 +737,8 @@ void draw_qc(canvas &cv, const cross &c, const std::vector<locus_stats> &ls, con
     ys.push_back(d.ypos(miss_i[j]));
   }
   cv.dots(xs, ys, idot, orange);
-  for (std::size_t j : outliers(miss_i, 6)) cv.text(xi(d, j) + 4, d.ypos(miss_i[j]) + 3, c.id(j), 9, ink);
+  name_points(cv, d, "missing share per individual", outliers(miss_i, 6), [&](std::size_t j) { return xi(d, j); },
+              [&](std::size_t j) { return d.ypos(miss_i[j]); }, id);
   cv.text(d.x + d.w / 2, d.y + d.h + 16, "individuals in file order", 11, ink, align::center);
   panel e{left + half + left, top + 2 * (ph + gap), half, ph, 0, xo_top * 1.1};
   frame(cv, e, "crossovers per individual", "crossovers", "%.0f");
@@ -460,7 +750,8 @@ void draw_qc(canvas &cv, const cross &c, const std::vector<locus_stats> &ls, con
       ys.push_back(e.ypos(xo[j]));
     }
     cv.dots(xs, ys, idot, orange);
-    for (std::size_t j : outliers(xo, 6)) cv.text(xi(e, j) + 4, e.ypos(xo[j]) + 3, c.id(j), 9, ink);
+    name_points(cv, e, "crossovers per individual", outliers(xo, 6), [&](std::size_t j) { return xi(e, j); },
+                [&](std::size_t j) { return e.ypos(xo[j]); }, id);
   } else {
     cv.text(e.x + e.w / 2, e.y + e.h / 2, "not counted for CP (phases unknown)", 11, faint, align::center);
   }
@@ -483,8 +774,13 @@ void add_score(score_histogram &h, double score) {
   ++h.total;
 }
 
-score_histogram read_scores(const std::string &path) {
+score_histogram read_scores(const std::string &path, const cross *scored, const std::string &scored_name) {
   score_histogram h;
+  h.scored_known = scored != nullptr;
+  std::unordered_map<std::string, std::size_t> locus_of;
+  if (scored)
+    for (std::size_t l = 0; l < scored->nloc(); ++l) locus_of.emplace(scored->loci[l].name, l);
+  const std::uint8_t miss = scored ? scored->missing() : 0;
   line_reader in(path);
   std::string line;
   bool first = true, tsv = false;
@@ -496,27 +792,46 @@ score_histogram read_scores(const std::string &path) {
         continue;
       }
     }
-    const char *p = line.c_str();
+    const char *p = line.c_str(), *name = p, *name_end = p;
     if (tsv) {
       // skip group and locus
       for (int f = 0; f < 2 && *p; ++f) {
+        name = p;
         while (*p && *p != '\t') ++p;
+        name_end = p;
         if (*p == '\t') ++p;
       }
     } else {
       while (*p == ' ' || *p == '\t') ++p;
       if (!*p) continue;  // an empty line
+      name = p;
       while (*p && *p != ' ' && *p != '\t') ++p;  // the locus name
+      name_end = p;
     }
-    for (;;) {
+    const std::uint8_t *row = nullptr;
+    if (scored) {
+      auto it = locus_of.find(std::string(name, name_end));
+      if (it == locus_of.end())
+        fail(path, in.line_number(), "locus \"" + std::string(name, name_end) + "\" is not in " + scored_name);
+      row = scored->row(it->second);
+    }
+    for (std::size_t j = 0;; ++j) {
       while (*p == ' ' || *p == '\t') ++p;
       if (!*p) break;
       char *end = nullptr;
       double v = std::strtod(p, &end);
       if (end == p || (*end && *end != ' ' && *end != '\t') || !(v >= -1.0001 && v <= 1.0001))
         fail(path, in.line_number(), "a score must be a number from -1 to 1");
-      add_score(h, v);
       p = end;
+      if (row) {
+        if (j >= scored->nind)
+          fail(path, in.line_number(), "more scores than the " + std::to_string(scored->nind) + " individuals of " + scored_name);
+        if (row[j] == miss || row[j] == g_error) {
+          ++h.missing;
+          continue;
+        }
+      }
+      add_score(h, v);
     }
   }
   if (first) fail(path, 0, "the score file is empty");
@@ -527,7 +842,8 @@ void draw_scores(canvas &cv, const score_histogram &h, double threshold, const s
   using namespace okabe_ito;
   const double W = cv.width(), H = cv.height();
   cv.text(12, 24, title, 15, ink, align::left, 0, true);
-  std::string sub = fmt("%ld scores", h.total);
+  std::string sub = h.scored_known ? fmt("%ld scores (%ld missing points left out)", h.total, h.missing)
+                                    : fmt("%ld points (a missing point counts as 0.00: --loc leaves them out)", h.total);
   if (!std::isnan(threshold))
     sub += fmt("; threshold %.2f removes %ld (%.2f %%) whose score lies below %.2f", threshold, h.below(-threshold),
                h.total ? 100.0 * double(h.below(-threshold)) / double(h.total) : 0.0, -threshold);
@@ -564,7 +880,8 @@ void draw_scores(canvas &cv, const score_histogram &h, double threshold, const s
     cv.text(xs(s), p.y + p.h + 16, fmt("%.2f", s), 10, ink, align::center);
   }
   cv.stroke_rect(p.x, p.y, p.w, p.h, faint, 1);
-  cv.text(p.x + p.w / 2, H - 10, "score (missing points are written as 0.00)", 11, ink, align::center);
+  cv.text(p.x + p.w / 2, H - 10, h.scored_known ? "score" : "score (missing points are written as 0.00)", 11, ink,
+          align::center);
   if (!std::isnan(threshold)) {
     double x = xs(-threshold - 0.005);
     cv.line(x, p.y, x, p.y + p.h, black, 1.5, true);

@@ -54,3 +54,11 @@ translation_through_file | gxdma | s x.dat x=x.dat/t | badinput/tr_named.dat=x.d
 # the output on a full device
 output_full_device    | gxdma | s x.dat o=full.loc o | badinput/lf.dat=x.dat full.loc->/dev/full | 1
 dialogue_full_device  | gxdma |                      | badinput/lf.dat=x.dat full.loc->/dev/full | 1 | input=x.dat\n\n\nfull\ny\n
+# an output that cannot be written is found out before the data are read, also with "o"
+output_is_folder_at_once | gxdma | x.dat o           | badinput/lf.dat=x.dat x.loc/          | 1
+# the dialogue asks again for an output that is a folder, keeping the answers given
+dialogue_output_folder | gxdma |                     | badinput/lf.dat=x.dat out.loc/        | 0 | input=x.dat\n\n\nout\n\n
+dialogue_output_folder_input_ends | gxdma |          | badinput/lf.dat=x.dat x.loc/          | 1 | input=x.dat\n\n\n
+# a removal number past 32 bits is shown as typed
+removal_past_32_bits  | gxdma | s x.dat r=2,99999999999 | badinput/lf.dat=x.dat              | 1
+dialogue_removal_past_32_bits | gxdma |              | badinput/lf.dat=x.dat                 | 0 | input=x.dat\n\n4294967301\n2\n\n

@@ -10,3 +10,5 @@ nothing_dropped       | gentrax | filter cross.loc --max-missing-locus 0.5 -o ke
 to_stdout             | gentrax | filter cp.loc --drop-duplicate-loci -o -                  | gentrax_stats/cp.loc    | 0
 bad_input_keeps_target | gentrax | filter none.loc --max-missing-locus 0.5 -o kept.loc     | gentrax_stats/cp.loc=kept.loc | 1
 no_output             | gentrax | filter cross.loc --max-missing-locus 0.5                  | gentrax_stats/cross.loc | 2
+# individuals dropped from a file with X: the IDs and the sexes renewed together, above the removals
+x_sexes_renewed | gentrax | filter bc.loc --max-missing-individual 0.1 -o kept.loc | gentrax/bc_x_removed.loc=bc.loc | 0

@@ -5,7 +5,8 @@ syntax_two         | Tailcut | one extra | tailcut/one.LOG                  | 1
 # the log is opened before the map file is created
 missing_log        | Tailcut | run       |                                  | 2
 missing_folder     | Tailcut | nodir/run |                                  | 3
-log_is_folder      | Tailcut | run       | run.LOG/                         | 5
+# a log that is a folder opens and cannot be read: a read error, as smooth gives for its input
+log_is_folder      | Tailcut | run       | run.LOG/                         | 100
 map_is_folder      | Tailcut | one       | tailcut/one.LOG one.MAP/         | 5
 # a log whose name differs only in case is used; the map keeps the name as given
 caseless           | Tailcut | run       | tailcut/one.LOG=run.log          | 0

@@ -45,7 +45,7 @@ split bc1.loc -o parts|writing parts/bc1_chr01.LOC|parts/bc1_chr01.LOC: linkage 
 plot qc cross.loc -o qc.png|drawing qc.png|
 plot geno cross.loc -o g.png|drawing g.png|
 export rqtl f2_removed.loc --map f2_import.map -o f2.csv|reading f2_removed.loc|f2.csv:
-import vcf f2.vcf --pop F2 --parents P1,P2 -o f2i|writing f2i.dat|f2.vcf: 
+import vcf f2.vcf --pop F2 --parents P1,P2 -o f2i|writing f2i.dat|f2.vcf:
 EOF
 
 # an error clears the line before its message

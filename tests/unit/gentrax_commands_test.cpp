@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "gentrax/cmd_clean.h"
 #include "gentrax/cmd_filter.h"
 #include "gentrax/cmd_stats.h"
 #include "gentrax/formats/locfile.h"
@@ -114,6 +115,38 @@ TEST(gentrax_commands, a_run_from_the_option_struct_writes_the_command_lines_fil
   ASSERT_EQ(gx::run_filter(f), 0);
   gx::cross kept = gx::read_loc(f.output);
   EXPECT_EQ(kept.nloc(), 2u);
+}
+
+TEST(gentrax_commands, clean_finds_the_loci_out_of_map_order) {
+  temp_dir d;
+  gx::cross sorted = gx::read_loc(d.write("s.loc", small_bc1).string());
+  gx::cross raw = gx::read_loc(d.write("r.dat", "name = r\npopt = BC1\nnloc = 2\nnind = 4\n\nm1  aahh\nm2  ahh-\n").string());
+  EXPECT_NE(gx::map_order_problem(raw, "r.dat", "").find("r.dat: no \"; linkage group\" heading"), std::string::npos);
+  EXPECT_NE(gx::map_order_problem(raw, "r.dat", "").find("gxdma i=r.dat m=MAP"), std::string::npos);
+  EXPECT_EQ(gx::map_order_problem(sorted, "s.loc", ""), "");  // sorted, no map: nothing to compare
+  struct row {
+    double p1, p2, p3;
+    bool in_order;
+  };
+  const row rows[] = {
+      {0, 5, 9, true},       // rising
+      {9, 5, 0, true},       // falling, as a map may run
+      {0, 5, 5, true},       // two loci at one place
+      {0, NAN, 3, true},     // a locus the map does not place is passed over
+      {0, 9, 5, false},      // a dip
+      {5, 0, 9, false},      // a rise after a fall
+      {NAN, 5, 0, true},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(testing::Message() << r.p1 << " " << r.p2 << " " << r.p3);
+    gx::cross c = sorted;
+    c.loci[0].position = r.p1, c.loci[1].position = r.p2, c.loci[2].position = r.p3;
+    std::string why = gx::map_order_problem(c, "s.loc", "s.map");
+    EXPECT_EQ(why.empty(), r.in_order) << why;
+    if (!r.in_order) {
+      EXPECT_NE(why.find("is not in the order of s.map: locus m"), std::string::npos) << why;
+    }
+  }
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ std::string removed(const std::string &text, int nind) {
   gx::reset();
   gx::nind = nind;
   gx::rmvind.assign(std::size_t(nind), 0);
-  int bad = gx::parse_removal_list(text);
-  if (bad >= 0) return "refused " + std::to_string(bad);
+  std::string typed;
+  int bad = gx::parse_removal_list(text, &typed);
+  if (bad >= 0) return "refused " + typed + (std::to_string(bad) == typed ? "" : " (" + std::to_string(bad) + ")");
   std::string r;
   for (int i = 0; i < nind; ++i)
     if (gx::rmvind[std::size_t(i)]) r += (r.empty() ? "" : ",") + std::to_string(i + 1);
@@ -44,7 +45,11 @@ TEST(gxdma_removal, parse_removal_list) {
       {"-12", 10, "refused 12"},
       {"0", 10, "refused 0"},
       {"3,12", 10, "refused 12"},
-      {"99999999999999", 10, "refused 2147483647"},
+      // shown as typed, though it counts as the largest int
+      {"99999999999999", 10, "refused 99999999999999 (2147483647)"},
+      {"4294967301", 10, "refused 4294967301 (2147483647)"},
+      {"0012", 10, "refused 12"},
+      {"00", 10, "refused 0"},
       {"7-3-9", 10, "3,4,5,6,7,8,9"},
   };
   for (const auto &c : cases) EXPECT_EQ(removed(c.text, c.nind), c.named) << c.text;
