@@ -332,36 +332,57 @@ std::vector<individual_stats> count_individuals(const cross &c, unsigned threads
   for (int v = 0; v < 256; ++v)
     if (v == miss || v == g_error || v >= 10) kind[v] = 3;
   for (auto &s : out) s.crossovers.assign(ng, -1);
+  // one step of the automaton in one table: the next state, and in the upper byte the crossovers added
+  std::uint16_t step[64 * 16];
+  for (int st = 0; st < 64; ++st)
+    for (int v = 0; v < 16; ++v) step[st * 16 + v] = std::uint16_t(automaton.next[st][v] | automaton.add[st][v] << 8);
   auto work = [&](std::size_t from, std::size_t to) {
     const std::size_t n = to - from;
-    std::vector<std::uint8_t> state(n);
-    std::vector<long> xo(n), counts(4 * n);
+    // 32-bit states and counts, which stores of bytes cannot alias
+    std::vector<std::uint32_t> state(n), xo(n), counts(4 * n);
+    std::uint8_t kinds[256];
+    std::uint16_t steps[64 * 16];
+    std::memcpy(kinds, kind, sizeof kinds);
+    std::memcpy(steps, step, sizeof steps);
     for (std::size_t g = 0; g < ng; ++g) {
       const group &gr = c.groups[g];
       const bool count_xo = xo_counted && !gr.unmapped;
       const bool x = is_x_group(c, int(g));  // a male's X is hemizygous: typed, neither het nor homo
       std::fill(state.begin(), state.end(), xo_automaton::start);
       std::fill(xo.begin(), xo.end(), 0);
+      std::uint32_t *st = state.data(), *xp = xo.data(), *cnt = counts.data();
       for (std::size_t l = gr.first; l < gr.first + gr.count; ++l) {
         const std::uint8_t *r = c.row(l) + from;
-        if (!x)
-          for (std::size_t j = 0; j < n; ++j) ++counts[4 * j + kind[r[j]]];
-        else
+        if (!x && count_xo) {  // the common case in one pass
           for (std::size_t j = 0; j < n; ++j) {
-            const std::uint8_t k = kind[r[j]];
-            ++counts[4 * j + (k != 3 && (c.sexes[from + j] & sex_male) ? 0 : k)];
+            const unsigned v = r[j];
+            ++cnt[4 * j + kinds[v]];
+            const unsigned e = steps[st[j] * 16 + (v < 15 ? v : 15)];
+            st[j] = e & 0xff;
+            xp[j] += e >> 8;
           }
+          continue;
+        }
+        if (x) {  // a male's call counts as typed only
+          for (std::size_t j = 0; j < n; ++j) {
+            const std::uint8_t k = kinds[r[j]];
+            ++cnt[4 * j + (k != 3 && (c.sexes[from + j] & sex_male) ? 0 : k)];
+          }
+        } else {
+          for (std::size_t j = 0; j < n; ++j) ++cnt[4 * j + kinds[r[j]]];
+        }
         if (count_xo)
           for (std::size_t j = 0; j < n; ++j) {
-            std::uint8_t v = r[j] < 15 ? r[j] : 15;
-            xo[j] += automaton.add[state[j]][v];
-            state[j] = automaton.next[state[j]][v];
+            const unsigned v = r[j];
+            const unsigned e = steps[st[j] * 16 + (v < 15 ? v : 15)];
+            st[j] = e & 0xff;
+            xp[j] += e >> 8;
           }
       }
       if (count_xo)
         for (std::size_t j = 0; j < n; ++j) {
-          out[from + j].crossovers[g] = xo[j];
-          out[from + j].total_crossovers += xo[j];
+          out[from + j].crossovers[g] = long(xo[j]);
+          out[from + j].total_crossovers += long(xo[j]);
         }
     }
     for (std::size_t j = 0; j < n; ++j) {
@@ -369,7 +390,7 @@ std::vector<individual_stats> count_individuals(const cross &c, unsigned threads
       s.het = counts[4 * j + 1];
       s.homo = counts[4 * j + 2];
       s.missing = counts[4 * j + 3];
-      s.typed = counts[4 * j] + s.het + s.homo;
+      s.typed = long(counts[4 * j]) + s.het + s.homo;
     }
   };
   for_ranges(nind, threads, work, 64);
