@@ -95,7 +95,9 @@ class run_hmm {
   // One individual: calls[l * stride] is its call at locus l of the chain. Returns the natural
   // log-likelihood of its calls. Expected recombinations per interval count the crossovers a change
   // of true class needs (BC1, DH, HAP, RI: 1; F2 and IM: a-h 1, a-b 2; CP: one per parent whose
-  // haplotype changes), with the posterior of that change; divide by the meioses to estimate r.
+  // haplotype changes), with the posterior of that change; divide by the meioses to estimate r
+  // (for RI and IM lines the changes follow the population's own fraction, effective_r of r, which
+  // the caller turns back into r).
   double run(const run_chain &ch, const run_rates &rates, const std::uint8_t *calls, std::size_t stride,
              const run_outputs &out);
 
