@@ -143,18 +143,38 @@ locus_stats count_locus(const cross &c, std::size_t l) {
   locus_stats s;
   const std::uint8_t *r = c.row(l);
   const std::uint8_t miss = c.missing();
-  long n[256] = {};
-  for (std::size_t j = 0; j < c.nind; ++j) ++n[r[j]];
-  for (int g = 0; g < 256; ++g) {
-    if (!n[g]) continue;
-    if (g == miss) {
-      s.missing += n[g];
-    } else if (g == g_error || g >= 10) {
-      s.missing += n[g];
-      s.erroneous += n[g];
+  // each code into its class (the codes 0 to 9, missing 10, erroneous 11), counted in four
+  // histograms at once so that runs of one code do not wait on each other
+  struct buckets {
+    std::uint8_t of[2][256];  // for one-letter and two-letter codes
+  };
+  static const buckets all = [] {
+    buckets b{};
+    for (int two = 0; two < 2; ++two)
+      for (int g = 0; g < 256; ++g) b.of[two][g] = std::uint8_t(g == missing_code(two) ? 10 : g < 10 ? g : 11);
+    return b;
+  }();
+  const std::uint8_t *bucket = all.of[miss == missing_code(true) ? 1 : 0];
+  std::uint32_t h[4][12] = {};
+  const std::size_t n = c.nind;
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    ++h[0][bucket[r[j]]];
+    ++h[1][bucket[r[j + 1]]];
+    ++h[2][bucket[r[j + 2]]];
+    ++h[3][bucket[r[j + 3]]];
+  }
+  for (; j < n; ++j) ++h[0][bucket[r[j]]];
+  for (int k = 0; k < 12; ++k) {
+    const long v = long(h[0][k]) + h[1][k] + h[2][k] + h[3][k];
+    if (k == 10) {
+      s.missing += v;
+    } else if (k == 11) {
+      s.missing += v;
+      s.erroneous += v;
     } else {
-      s.count[std::size_t(g)] += n[g];
-      s.typed += n[g];
+      s.count[std::size_t(k)] += v;
+      s.typed += v;
     }
   }
   std::vector<double> ratio;
