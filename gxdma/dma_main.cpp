@@ -218,8 +218,10 @@ bool record_maker::append_letters(int h, piece_text &to) {
     }
     g = reinterpret_cast<const int8_t *>(texts.data());
   }
-  char *start = to.room(std::size_t(nind) * 2 + 4 * (std::size_t(nind) / 5 + 1) + 1), *o = start;
+  // 8 bytes of room past the end, as a group of five is stored as 8 bytes
+  char *start = to.room(std::size_t(nind) * 2 + 4 * (std::size_t(nind) / 5 + 1) + 9), *o = start;
   unsigned char none = 0;  // not 0 once a byte that is no code was met
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(g);
   for (int k = 0; k < nind; k += 5) {
     if (k % 50 == 0) {
       std::memcpy(o, "\n  ", 3);
@@ -227,13 +229,22 @@ bool record_maker::append_letters(int h, piece_text &to) {
     } else {
       *o++ = ' ';
     }
-    const int n = nind - k < 5 ? nind - k : 5;
-    for (int e = 0; e < n; ++e) {
-      const char c = genotype_letters[uint8_t(g[k + e])];
+    if (nind - k >= 5) {  // the five letters in one store; the three bytes after are written over
+      const unsigned char c0 = uint8_t(genotype_letters[u[k]]), c1 = uint8_t(genotype_letters[u[k + 1]]),
+                          c2 = uint8_t(genotype_letters[u[k + 2]]), c3 = uint8_t(genotype_letters[u[k + 3]]),
+                          c4 = uint8_t(genotype_letters[u[k + 4]]);
+      none |= !c0 | !c1 | !c2 | !c3 | !c4;
+      const uint64_t w = uint64_t(c0) | uint64_t(c1) << 8 | uint64_t(c2) << 16 | uint64_t(c3) << 24 | uint64_t(c4) << 32;
+      std::memcpy(o, &w, 8);  // little-endian: the first letter first
+      o += 5;
+      continue;
+    }
+    for (int e = 0; e < nind - k; ++e) {
+      const char c = genotype_letters[u[k + e]];
       none |= c == 0;
       o[e] = c;
     }
-    o += n;
+    o += nind - k;
   }
   if (none) {  // the first byte that is no code
     for (int i = 0; i < nind; ++i)
