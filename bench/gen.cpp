@@ -16,7 +16,9 @@
 // parents P1 and P2 first, bases drawn per site and the alleles turned at random, so that the
 // REF allele is parent A's at some sites and parent B's at others), log (PREFIX.LOG: the log of a
 // mapping run of linkage group 1, whose order Tailcut cuts), tdat (the data file in the transposed
-// layout), xdat (the data file in digit codes, with its translation file PREFIX.tr).
+// layout), xdat (the data file in digit codes, with its translation file PREFIX.tr), x2dat (the
+// data file in two-letter codes AA AB BB ... and ?? for missing, separated by blanks, with its
+// translation file PREFIX.tr2).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -353,6 +355,37 @@ void write_xdat() {
   finish(f, name);
 }
 
+// The same data in two-letter codes of the user's own, separated by blanks: AA, AB, BB, AC, BD
+// and CC for the genotype letters in turn and ?? for missing, with the translation file
+// PREFIX.tr2 they name; non-CP only.
+void write_x2dat() {
+  if (!pop->letters[0]) fail("x2dat is written for one-letter genotypes only");
+  static const char *const codes[] = {"AA", "AB", "BB", "AC", "BD", "CC"};
+  std::string base = opt.out.substr(opt.out.rfind('/') + 1);
+  std::string name = opt.out + ".x2dat", tr = opt.out + ".tr2";
+  std::FILE *t = create(tr);
+  for (std::size_t k = 0; pop->letters[k]; ++k) std::fprintf(t, "%s -> %c\n", codes[k], pop->letters[k]);
+  std::fprintf(t, "?? -> -\n");
+  finish(t, tr);
+  std::FILE *f = create(name);
+  std::fprintf(f, "name = %s\npopt = %s\nnind = %ld\nnloc = %ld\ntranslate = %s.tr2\n\n", short_name().c_str(),
+               popt_text().c_str(), opt.ind, opt.loci, base.c_str());
+  std::string line;
+  for (long l = 0; l < opt.loci; ++l) {
+    const locus &m = loci[std::size_t(l)];
+    line = m.name;
+    line.append(line.size() < 12 ? 12 - line.size() : 1, ' ');
+    for (long i = 0; i < opt.ind; ++i) {
+      uint8_t g = at(l, i);
+      if (i > 0) line += ' ';
+      line += g == missing ? "??" : codes[g];
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  finish(f, name);
+}
+
 void write_map() {
   std::string name = opt.out + ".map";
   std::FILE *f = create(name);
@@ -584,14 +617,14 @@ struct format_rec {
 inline constexpr format_rec formats[] = {
     {"dat", write_dat},   {"map", write_map},   {"loc", write_loc},     {"oneline", write_oneline},
     {"csvr", write_csvr}, {"ped", write_ped},   {"truth", write_truth}, {"vcf", write_vcf},
-    {"log", write_log},   {"tdat", write_tdat}, {"xdat", write_xdat},
+    {"log", write_log},   {"tdat", write_tdat}, {"xdat", write_xdat}, {"x2dat", write_x2dat},
 };
 
 inline constexpr char usage[] =
     "usage: benchgen --pop F2|BC1|DH|RI<g>|CP --loci N --ind M [--groups G] [--length CM]\n"
     "                [--missing P] [--errors P] [--runs P] [--unmapped P] [--shuffle] [--bare]\n"
     "                [--seed S] --out PREFIX\n"
-    "                [--formats dat,map,loc,oneline,csvr,ped,truth,vcf,log,tdat,xdat]\n";
+    "                [--formats dat,map,loc,oneline,csvr,ped,truth,vcf,log,tdat,xdat,x2dat]\n";
 
 void parse(int argc, char **argv) {
   if (argc == 1 || (argc == 2 && std::string(argv[1]) == "--help")) {

@@ -3,6 +3,7 @@
 # bench/RESULTS.md, keeping the notes at the end of the file it replaces.
 #
 #   sh bench/report.sh RESULTS.tsv [OUT]     (OUT: default bench/RESULTS.md)
+#   sh bench/report.sh RESULTS.tsv --section hmm     (one section, on standard output)
 #
 # The results file holds a line a job ("key median min max peak_KiB runs cpu", or "key failed
 # why"), the notes of the run ("key note text"), and among those, under "run.", the facts of the
@@ -108,7 +109,11 @@ report() {
     row "gxdma with map" "f2.$n.gxdma_map" "f2.$n.cat"
     row "gxdma on one thread" "f2.$n.gxdma_1t" "f2.$n.cat"
     row "gxdma, transposed layout" "f2.$n.gxdma_tdat" "f2.$n.cat"
-    row "gxdma, translated codes" "f2.$n.gxdma_xdat" "f2.$n.cat"
+    row "gxdma, transposed layout, one thread" "f2.$n.gxdma_tdat_1t" "f2.$n.cat"
+    row "gxdma, translated one-digit codes" "f2.$n.gxdma_xdat" "f2.$n.cat"
+    row "gxdma, translated one-digit codes, one thread" "f2.$n.gxdma_xdat_1t" "f2.$n.cat"
+    row "gxdma, translated two-letter codes" "f2.$n.gxdma_x2dat" "f2.$n.cat"
+    row "gxdma, translated two-letter codes, one thread" "f2.$n.gxdma_x2dat_1t" "f2.$n.cat"
     row "PLINK 1.9 --recode" "f2.$n.plink" "f2.$n.cat"
     row "PLINK 2 --pedmap --export ped" "f2.$n.plink2" "f2.$n.cat"
     row "R/qtl read.cross + write.cross" "f2.$n.rqtl" "f2.$n.cat"
@@ -229,16 +234,26 @@ report() {
   v=$(ratio "$gm" "$(field f2.20000.plink 2)")
   say "| the same with the map ≤ 0.12 of PLINK's --recode | $v of PLINK's time | $(ratio "$(field f2.20000.gxdma_map 7)" "$(field f2.20000.plink 7)") | $(verdict "$v" 0.12 le) |"
   v=$(ratio "$g" "$(field f2.20000.plink2 2)")
-  say "| the same ≤ 0.15 of PLINK 2's --pedmap --export ped | $v of PLINK 2's time | $(ratio "$gc" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
+  say "| the same ≤ 0.15 of PLINK 2's --pedmap --export ped (both on $(noted run.cores) cores) | $v of PLINK 2's time | $(ratio "$gc" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
+  v=$(ratio "$gm" "$(field f2.20000.plink2 2)")
+  say "| the same with the map ≤ 0.15 of PLINK 2's time (both on $(noted run.cores) cores) | $v of PLINK 2's time | $(ratio "$(field f2.20000.gxdma_map 7)" "$(field f2.20000.plink2 7)") | $(verdict "$v" 0.15 le) |"
   v=$(ratio "$(field f2.20000.rqtl 2)" "$g" "%.0f")
   say "| the same, ≥ 200 times faster than R/qtl read.cross + write.cross | $v times | $(ratio "$(field f2.20000.rqtl 7)" "$gc" "%.0f") | $(verdict "$v" 200 ge) |"
   say "| the same, peak memory ≤ 1.5 bytes per genotype + 16 MiB ($(mib "$limit") MiB) | $(mib "$rss") MiB | | $(verdict "${rss:--}" "$limit" le) |"
   per_byte() { awk -v t="$1" -v b="$2" -v t0="$3" -v b0="$4" 'BEGIN {if (t == "" || b == "" || t0 == "" || b0 == "" || t0 + 0 == 0) print "-"; else printf "%.2f\n", (t / b) / (t0 / b0)}'; }
-  for f in tdat xdat; do
-    label="transposed layout"
-    [ $f = xdat ] && label="translated codes (a translation file)"
-    v=$(per_byte "$(field "f2.20000.gxdma_$f" 2)" "$(noted "f2.20000.bytes_$f")" "$g" "$(noted f2.20000.bytes_dat)")
-    say "| gxdma, $label, time per input byte ≤ 1.3 × the ordinary layout's | $v × | | $(verdict "$v" 1.3 le) |"
+  # each layout against the ordinary one on as many threads: all cores, then one
+  for f in tdat xdat x2dat; do
+    case $f in
+      tdat) label="transposed layout" limit=1.15 ;;
+      xdat) label="translated one-digit codes" limit=1.0 ;;
+      x2dat) label="translated two-letter codes (AA AB BB ??)" limit=1.3 ;;
+    esac
+    for t in all 1; do
+      if [ $t = all ]; then job="f2.20000.gxdma_$f" base="$g" cores="$(noted run.cores) cores"; else
+        job="f2.20000.gxdma_${f}_1t" base=$(field f2.20000.gxdma_1t 2) cores="one thread"; fi
+      v=$(per_byte "$(field "$job" 2)" "$(noted "f2.20000.bytes_$f")" "$base" "$(noted f2.20000.bytes_dat)")
+      say "| gxdma, $label, time per input byte ≤ $limit × the ordinary layout's ($cores) | $v × | | $(verdict "$v" "$limit" le) |"
+    done
   done
   v=$(ratio "$(field big.gxdma 2)" "$(field big.cat 2)")
   say "| gxdma, 1000000 × 1000 F2, ≤ 2.5 × the time of cat of its input ($(noted run.cores) cores; one thread: $(ratio "$(field big.gxdma_1t 2)" "$(field big.cat 2)") ×) | $v × | | $(verdict "$v" 2.5 le) |"
@@ -475,6 +490,91 @@ report_import() {
   done
 }
 
+# f1_of KEY: F1 of a score row ("-" when missing).
+f1_of() {
+  awk -F'\t' -v k="$1" '$1 == k {split($3, f, " "); p = f[3]; r = f[4]; v = (p + r > 0) ? sprintf("%.3f", 2 * p * r / (p + r)) : "0.000"} END {print (v == "" ? "-" : v)}' "$RES"
+}
+# prf KEY: "precision | recall | F1" of a score row.
+prf() {
+  awk -F'\t' -v k="$1" '$1 == k {split($3, f, " "); p = f[3]; r = f[4]; v = sprintf("%.3f | %.3f | %.3f", p, r, (p + r > 0) ? 2 * p * r / (p + r) : 0)} END {print (v == "" ? "- | - | -" : v)}' "$RES"
+}
+
+report_hmm() {
+  [ -n "$(awk -F'\t' '$1 ~ /^hmmq\./' "$RES")" ] || return 0
+  HMM_SETS=$(noted run.hmm_sets)
+  HMM_MODELS="single runs mixed"
+  say ""
+  say "## The run-aware error model (gentrax clean --method hmm)"
+  say ""
+  say "Crosses simulated without errors by R/qtl's sim.cross (2 chromosomes of 100 cM, markers equally"
+  say "spaced, 200 individuals, 3 % missing; DH as R/qtl's dh class), then three sets of wrong calls laid"
+  say "on the same clean cross, each 1 % of the observed calls: single (every error alone), runs (2 or 3"
+  say "neighbouring loci of one individual showing one wrong class) and mixed (half alone, half in runs)."
+  say "hmm: the default cut (posterior of an error above 0.5), rates learned by EM; hmm, cut f1: --cut f1,"
+  say "the cut of the highest expected F1 from the posteriors (the cut in brackets); errorlod and R/qtl's"
+  say "calc.errorlod with error probability 0.01; cleanGeno (maxdist 2.5 cM, maxmark 2) and smooth (gentrax"
+  say "clean -t) on two-class crosses only. RI by sib mating: the sib-mating model. P, R, F1: precision,"
+  say "recall and F1 of the removed points against the injected errors."
+  say ""
+  say "F1 of every method:"
+  say ""
+  say "| cross | errors | hmm | hmm, cut f1 | errorlod 2 | errorlod 3 | calc.errorlod 2 | calc.errorlod 3 | cleanGeno | smooth 0.5 | smooth 0.9 |"
+  say "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  for set in $HMM_SETS; do
+    for m in $HMM_MODELS; do
+      k=hmmq.$set.$m
+      [ -n "$(noted "$k.errors")" ] || continue
+      say "| ${set%%.*} ${set#*.} cM | $m | $(f1_of "$k.hmm") | $(f1_of "$k.hmmf1") ($(noted "$k.f1cut")) | $(f1_of "$k.errorlod.2") | $(f1_of "$k.errorlod.3") | $(f1_of "$k.rqtl.2") | $(f1_of "$k.rqtl.3") | $(f1_of "$k.cleangeno") | $(f1_of "$k.smooth.0.5") | $(f1_of "$k.smooth.0.9") |"
+    done
+  done
+  say ""
+  say "Precision, recall and F1 of hmm and of errorlod at LOD 2, the rates hmm learned (lone error, run"
+  say "start, run going on), and the seconds of hmm (gentrax clean -j 1, the whole command with the"
+  say "learning of the rates, median of $(noted run.runs) runs) beside R/qtl's calc.errorlod (inside R) on the same cross:"
+  say ""
+  say "| cross | errors | wrong calls | hmm P | R | F1 | errorlod 2 P | R | F1 | rates learned | hmm s | calc.errorlod s | times faster |"
+  say "|---|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|"
+  for set in $HMM_SETS; do
+    for m in $HMM_MODELS; do
+      k=hmmq.$set.$m
+      [ -n "$(noted "$k.errors")" ] || continue
+      h=$(field "$k.hmmtime" 2)
+      rt=$(noted "$k.rtimes" | cut -d' ' -f1)
+      say "| ${set%%.*} ${set#*.} cM | $m | $(noted "$k.errors") | $(prf "$k.hmm") | $(prf "$k.errorlod.2") | $(noted "$k.rates") | $(secs "$h") | $rt | $(ratio "$rt" "$h" "%.0f") |"
+    done
+  done
+  say ""
+  rt=$(noted hmmspeed.rtime)
+  if [ -n "$rt" ]; then
+    say "Speed on a larger cross: R/qtl's F2, 2 chromosomes of 100 cM at 0.2 cM (1002 loci), 300 individuals,"
+    say "the mixed errors (hmm F1 $(f1_of hmmspeed.score)); gentrax clean median of $(noted run.runs) runs,"
+    say "calc.errorlod timed inside R:"
+    say ""
+    say "| job | median s | CPU s | peak MiB | times faster than calc.errorlod |"
+    say "|---|---:|---:|---:|---:|"
+    for k in hmm hmm8 errorlod; do
+      med=$(field "hmmspeed.$k" 2)
+      [ -n "$med" ] || continue
+      case $k in
+        hmm) label="gentrax clean --method hmm -j 1 (rates learned)" ;;
+        hmm8) label="gentrax clean --method hmm -j 8" ;;
+        errorlod) label="gentrax clean --method errorlod -j 1" ;;
+      esac
+      say "| $label | $(secs "$med") | $(secs "$(field "hmmspeed.$k" 7)") | $(mib "$(field "hmmspeed.$k" 5)") | $(ratio "$rt" "$med" "%.0f") |"
+    done
+    say "| R/qtl calc.errorlod | $rt | | | 1 |"
+    v=$(ratio "$rt" "$(field hmmspeed.hmm 2)" "%.0f")
+    say ""
+    say "| target | measured | verdict |"
+    say "|---|---|---|"
+    say "| hmm on one thread, rates learned, ≥ 100 times faster than calc.errorlod | $v times | $(verdict "$v" 100 ge) |"
+    say ""
+  fi
+  say "Marks of the prototype (F1, posterior > 0.5): BC1 0.5 cM single 0.987, runs 0.965, mixed 0.964;"
+  say "F2 1 cM 0.950, 0.883, 0.882; RI sib 1 cM 0.832, 0.418, 0.542; DH 5 cM 0.757, 0.284, 0.487;"
+  say "F2 5 cM 0.589, 0.324, 0.327."
+}
+
 # The table of the rows beside PLINK 2.
 report_vcf_peers() {
   say ""
@@ -516,12 +616,22 @@ report_vcf_peers() {
 
 # ---------------------------------------------------------------- the file
 
+# --section hmm: that section alone, on standard output
+if [ "${2:-}" = "--section" ]; then
+  case ${3:-} in
+    hmm) report_hmm ;;
+    *) echo "bench report: no section ${3:-}" >&2; exit 1 ;;
+  esac
+  exit 0
+fi
+
 NOTES=""
 [ -f "$OUT" ] && NOTES=$(sed -n '/^<!-- notes below are kept by run.sh -->$/,$p' "$OUT")
 {
   report
   report_clean
   report_errorlod
+  report_hmm
   report_import
   report_vcf_peers
   say ""

@@ -3,6 +3,7 @@
 #
 #   sh bench/run.sh [--large] [--genome] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
 #                   [--no-quality] [--no-profile] [--no-wide] [--no-map] [--sizes "2000 20000"] [--out FILE]
+#                   [--only-hmm]
 #
 # --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
 # gentrax clean on 10^6 loci x 500 individuals in 20 linkage groups (about 3 minutes and 8 GB of
@@ -14,7 +15,9 @@
 # then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
 # --no-map leaves out the rows of gentrax map (bench/map.sh: about 25 minutes, most of it R/qtl
 # and the chain of 10^5 loci).
-# Everything is built and generated under bench/build/, which git ignores.
+# --only-hmm runs the rows of the run-aware error model alone (a few minutes) and replaces their
+# section of the report, keeping the rest. Everything is built and generated under bench/build/,
+# which git ignores.
 set -u
 
 BENCH=$(cd "$(dirname "$0")" && pwd)
@@ -35,6 +38,7 @@ QUALITY=1
 PROFILE=1
 MAPS=1
 WIDE=1
+ONLY_HMM=0
 JOBS=$(nproc 2>/dev/null || echo 2)
 THRESHOLDS="0.5 0.6 0.7 0.8 0.9 0.95 0.99"
 
@@ -58,7 +62,8 @@ while [ $# -gt 0 ]; do
     --no-wide) WIDE=0 ;;
     --out) OUT=$2; shift ;;
     --sizes) SIZES_SET=$2; shift ;;
-    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
+    --only-hmm) ONLY_HMM=1 ;;
+    -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
     *) die "unknown option $1 (try --help)" ;;
   esac
   shift
@@ -218,8 +223,8 @@ make_data() {
   n=$1
   d=$DATA/n$n
   mkdir -p "$d/out"
-  [ -f "$d/f2.tdat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
-    --out "$d/f2" --formats dat,map,csvr,ped,tdat,xdat
+  [ -f "$d/f2.x2dat" ] || gen --pop F2 --loci "$n" --ind 500 --groups 10 --shuffle --unmapped 0.01 --seed 11 \
+    --out "$d/f2" --formats dat,map,csvr,ped,tdat,xdat,x2dat
   d=$DATA/dh$n
   mkdir -p "$d/out"
   [ -f "$d/dh.LOC" ] || gen --pop DH --loci "$n" --ind 150 --errors 0.01 --bare --seed 12 --out "$d/dh" \
@@ -242,10 +247,13 @@ bench_conversion() {
   measure "f2.$n.gxdma" "$r" "$d" "" "$B/gxdma i=f2.dat o=out/f2.loc o s"
   measure "f2.$n.gxdma_map" "$r" "$d" "" "$B/gxdma i=f2.dat m=f2.map o=out/f2m.loc o s"
   measure "f2.$n.gxdma_1t" "$r" "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.dat o=out/f2_1t.loc o s"
-  # the same genotypes in the transposed layout and in the user's own codes, per input byte
-  measure "f2.$n.gxdma_tdat" "$r" "$d" "" "$B/gxdma i=f2.tdat o=out/f2t.loc o s"
-  measure "f2.$n.gxdma_xdat" "$r" "$d" "" "$B/gxdma i=f2.xdat o=out/f2x.loc o s"
-  for f in dat tdat xdat; do note "f2.$n.bytes_$f" "$(wc -c <"$d/f2.$f")"; done
+  # the same genotypes in the transposed layout and in the user's own codes (one digit, two
+  # letters a blank apart), per input byte, on all cores and on one thread
+  for f in tdat xdat x2dat; do
+    measure "f2.$n.gxdma_$f" "$r" "$d" "" "$B/gxdma i=f2.$f o=out/f2_$f.loc o s"
+    measure "f2.$n.gxdma_${f}_1t" "$r" "$d" "" "env GENTRAX_THREADS=1 $B/gxdma i=f2.$f o=out/f2_${f}_1t.loc o s"
+  done
+  for f in dat tdat xdat x2dat; do note "f2.$n.bytes_$f" "$(wc -c <"$d/f2.$f")"; done
   # one thread and eight write the same bytes (the date line aside)
   (cd "$d" && GENTRAX_THREADS=8 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_8t.loc o s >/dev/null 2>&1 &&
     GENTRAX_THREADS=1 "$B/gxdma" i=f2.dat m=f2.map o=out/f2_1tm.loc o s >/dev/null 2>&1)
@@ -265,7 +273,8 @@ bench_conversion() {
     measure "f2.$n.plink" "$r" "$d" "" "$PLINK --file f2_plink --recode --out out/plink"
   fi
   if [ -n "$PLINK2" ]; then
-    measure "f2.$n.plink2" "$r" "$d" "" "$PLINK2 --pedmap f2_plink --export ped --out out/plink2"
+    # given the cores gxdma has
+    measure "f2.$n.plink2" "$r" "$d" "" "$PLINK2 --threads $(nproc) --pedmap f2_plink --export ped --out out/plink2"
   fi
   if [ -n "$RQTL" ]; then
     measure "f2.$n.rqtl" "$(slow_runs_for "$n")" "$d" "" "Rscript $BENCH/r/readwrite.R f2.csvr out/rqtl f2 A,H,B"
@@ -424,14 +433,13 @@ bench_vcf_peers() {
     measure "peer.$n.plink2_stats" "$r" "$d" "" "$PLINK2 --bfile out/pl --freq --missing --threads $c --out out/pls"
   fi
   if [ -n "${BENCH_OLD_GENTRAX:-}" ]; then
-    (cd "$d" && "$BENCH_OLD_GENTRAX" import vcf x.vcf.gz --pop F2 --parents P1,P2 -o out/old >/dev/null 2>&1 &&
-      "$BENCH_OLD_GENTRAX" stats out/imp.dat -o out/oldst >/dev/null 2>&1)
+    # the same names in a folder of their own, so that the files name the same files
+    mkdir -p "$d/out/old"
+    (cd "$d/out" && "$BENCH_OLD_GENTRAX" import vcf ../x.vcf.gz --pop F2 --parents P1,P2 -o old/imp >/dev/null 2>&1 &&
+      "$BENCH_OLD_GENTRAX" stats imp.dat -o old/st >/dev/null 2>&1)
     same=same
-    for e in dat map names.tsv; do
-      sed 's/imp\.\(map\|names\.tsv\|dat\)/old.\1/' "$d/out/imp.$e" | cmp -s - "$d/out/old.$e" || same=differs
-    done
-    for f in "$d"/out/st.*; do
-      cmp -s "$f" "$d/out/oldst.${f##*/st.}" || same=differs
+    for f in imp.dat imp.map imp.names.tsv st.loci.tsv st.individuals.tsv st.duplicates.tsv; do
+      cmp -s "$d/out/$f" "$d/out/old/$f" || same=differs
     done
     note "peer.$n.same" "$same"
   fi
@@ -662,6 +670,82 @@ quality_errorlod() {
 
 
 
+# ---------------------------------------------------------------- the run-aware error model (gentrax clean --method hmm)
+
+# HMM_SETS: TYPE.SPACING of the crosses R/qtl simulates for the run-aware model's quality rows
+# (2 chromosomes of 100 cM, 200 individuals, 3 % missing; three error models on each clean cross).
+HMM_SETS="bc.0.5 bc.5 dh.0.5 dh.5 f2.1 f2.5 riself.1 riself.5 risib.1 risib.5"
+HMM_MODELS="single runs mixed"
+
+# removed_points TSV OUT: the points of a removal table of gentrax clean, "locus individual".
+removed_points() { tail -n +2 "$1" | awk -F'\t' '{print $2, $4}' >"$2"; }
+
+# Speed of the run-aware model beside calc.errorlod on a cross of the size where calc.errorlod
+# takes tens of seconds: R/qtl's F2, 2 chromosomes of 100 cM at 0.2 cM (1002 loci), 300
+# individuals, the mixed errors; gentrax on one thread, the learning of the rates included.
+speed_hmm() {
+  d=$DATA/hmmspeed
+  mkdir -p "$d"
+  say "run-aware model speed, F2 1002 loci x 300 individuals"
+  if [ ! -f "$d/s.mixed.times" ]; then
+    Rscript "$BENCH/r/simruns.R" f2 0.2 300 71 "$d/s" mixed >"$d/r.log" 2>&1 || { say "  simruns.R failed"; return 0; }
+  fi
+  (cd "$d" && "$B/gxdma" i=s.mixed.dat m=s.mixed.map o=s.loc o s >/dev/null) || return 0
+  measure "hmmspeed.hmm" "$RUNS" "$d" "" "$B/gentrax clean s.loc --method hmm -j 1 -o h.loc --removed h.tsv"
+  measure "hmmspeed.hmm8" "$RUNS" "$d" "" "$B/gentrax clean s.loc --method hmm -j 8 -o h.loc --removed h.tsv"
+  measure "hmmspeed.errorlod" "$RUNS" "$d" "" "$B/gentrax clean s.loc --method errorlod -j 1 -o e.loc --removed e.tsv"
+  removed_points "$d/h.tsv" "$d/h.pts"
+  lod_score "hmmspeed.score" "$d/s.mixed.truth" "$d/h.pts"
+  note "hmmspeed.rtime" "$(cut -d' ' -f1 "$d/s.mixed.times")"
+}
+
+quality_hmm() {
+  [ -n "$RQTL" ] || { say "R/qtl not available: the run-aware model's quality rows are left out"; return 0; }
+  note run.hmm_sets "$HMM_SETS"
+  speed_hmm
+  for set in $HMM_SETS; do
+    type=${set%%.*} sp=${set#*.}
+    d=$DATA/hmmq/$set
+    mkdir -p "$d"
+    say "run-aware model quality, $type, markers $sp cM apart"
+    if [ ! -f "$d/s.mixed.times" ]; then
+      seed=$(printf '%s' "$set" | cksum | cut -d' ' -f1)
+      Rscript "$BENCH/r/simruns.R" "$type" "$sp" 200 "$((seed % 100000))" "$d/s" >"$d/r.log" 2>&1 || { say "  simruns.R failed"; continue; }
+    fi
+    ri=""
+    [ "$type" = risib ] && ri="--ri-mating sib"
+    for m in $HMM_MODELS; do
+      k=hmmq.$set.$m
+      (cd "$d" && "$B/gxdma" i=s.$m.dat m=s.$m.map o=s.$m.loc o s >/dev/null) || continue
+      measure "$k.hmmtime" "$RUNS" "$d" "" "$B/gentrax clean s.$m.loc --method hmm $ri -j 1 -o h.$m.loc --removed h.$m.tsv"
+      (cd "$d" && "$B/gentrax" clean "s.$m.loc" --method hmm $ri -j 1 -o "h.$m.loc" --removed "h.$m.tsv" >"h.$m.txt")
+      removed_points "$d/h.$m.tsv" "$d/h.$m"
+      lod_score "$k.hmm" "$d/s.$m.truth" "$d/h.$m"
+      note "$k.rates" "$(awk '$1 == "all" && NF == 6 {print $2, $3, $4}' "$d/h.$m.txt")"
+      (cd "$d" && "$B/gentrax" clean "s.$m.loc" --method hmm --cut f1 $ri -j 1 -o "f.$m.loc" --removed "f.$m.tsv" >"f.$m.txt")
+      removed_points "$d/f.$m.tsv" "$d/f.$m"
+      lod_score "$k.hmmf1" "$d/s.$m.truth" "$d/f.$m"
+      note "$k.f1cut" "$(sed -n 's/.*posterior of an error above \([0-9.]*\).*/\1/p' "$d/f.$m.txt" | head -n 1)"
+      sib=""
+      [ "$type" = risib ] && sib=--sib
+      "$T/benchlod" "$d/s.$m.loc" $sib -j 1 --lod 2,3 --out "$d/e.$m" || continue
+      for L in 2 3; do
+        lod_score "$k.errorlod.$L" "$d/s.$m.truth" "$d/e.$m.$L"
+        lod_score "$k.rqtl.$L" "$d/s.$m.truth" "$d/s.$m.r$L"
+      done
+      lod_score "$k.cleangeno" "$d/s.$m.truth" "$d/s.$m.cleangeno"
+      if [ "$type" != f2 ]; then
+        for t in 0.5 0.9; do
+          (cd "$d" && "$B/gentrax" clean "s.$m.loc" -t "$t" -o "sm.$m.loc" --removed "sm.$m.tsv" >/dev/null) &&
+            removed_points "$d/sm.$m.tsv" "$d/sm.$m.$t" && lod_score "$k.smooth.$t" "$d/s.$m.truth" "$d/sm.$m.$t"
+        done
+      fi
+      note "$k.rtimes" "$(cat "$d/s.$m.times")"
+      note "$k.errors" "$(grep -vc '^;' "$d/s.$m.truth")"
+    done
+  done
+}
+
 # ---------------------------------------------------------------- the facts of the run
 
 # note_run: what the report says about the machine and the run, as notes of $RES, so that
@@ -675,6 +759,7 @@ note_run() {
   note run.quality "$QUALITY"
   note run.profile "$PROFILE"
   note run.profiler "${PROFILER:-}"
+  note run.runs "$RUNS"
   note run.load_start "$LOAD_START"
   note run.load_end "$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
   note run.cpu "$(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo 2>/dev/null)"
@@ -704,6 +789,24 @@ mkdir -p "$BUILD" "$DATA"
 install_missing
 find_tools
 build
+if [ "$ONLY_HMM" = 1 ]; then
+  RES=$BUILD/results-hmm.tsv
+  : >"$RES"
+  quality_hmm
+  note run.runs "$RUNS"
+  # the section replaces its old self (up to the next section or the notes), or goes before the notes
+  sh "$BENCH/report.sh" "$RES" --section hmm | sed '1{/^$/d}' >"$BUILD/hmm.md" || die "the report could not be written"
+  awk -v sec="$BUILD/hmm.md" '
+    function put() { while ((getline l < sec) > 0) print l; done = 1 }
+    /^## The run-aware error model/ { skip = 1; next }
+    skip && (/^## / || /^<!-- notes below/) { skip = 0; put(); print ""; }
+    !done && /^<!-- notes below/ { put(); print "" }
+    !skip { print }
+    END { if (!done) put() }' "$OUT" >"$OUT.tmp" && mv "$OUT.tmp" "$OUT"
+  cat "$BUILD/hmm.md"
+  say "results written to $OUT"
+  exit 0
+fi
 : >"$RES"
 for n in $SIZES; do
   make_data "$n"
@@ -728,6 +831,7 @@ if [ "$QUALITY" = 1 ]; then
 fi
 bench_errorlod
 [ "$QUALITY" = 1 ] && quality_errorlod
+[ "$QUALITY" = 1 ] && quality_hmm
 [ "$PROFILE" = 1 ] && profile
 # gentrax map: quality beside R/qtl, speed beside est.rf, the whole chain (bench/map.sh)
 [ "$MAPS" = 1 ] && GENTRAX_THREADS=$JOBS sh "$BENCH/map.sh" --build "$BUILD"

@@ -483,10 +483,12 @@ bool commit_all(const std::vector<output *> &outs) {
     errno = err;
     return false;
   };
+  // from the first name to the last exchange no ending signal comes between: a kill -9 alone
+  // can leave names behind, which the next run removes (sweep)
+  signals_held held;
   for (undo &u : steps)
     if (u.o->keep_fd >= 0 && !name_unnamed(*u.o)) return give_up(0);
   folders_locked locked(steps);
-  signals_held held;
   for (std::size_t i = 0; i < steps.size(); ++i)
     if (!replace(steps[i])) return give_up(i);
   for (undo &u : steps) {

@@ -2,8 +2,11 @@
 // beside its target and takes the target's name only once its last byte was written and it was
 // closed without error, so the target holds the old file or the whole new one, never a part.
 // - The new file is unnamed (O_TMPFILE) where the file system allows it, so that a run ended in
-//   any way, even killed, leaves nothing behind; elsewhere it has a name beginning with a dot,
-//   which the signals that end a run (interrupt, termination, hang-up, quit, broken pipe) remove.
+//   any way while it writes, even killed, leaves nothing behind; elsewhere it has a name
+//   beginning with a dot, which the signals that end a run (interrupt, termination, hang-up,
+//   quit, broken pipe) remove. The names a kill -9 can leave (a named new file, or the moment a
+//   set takes its names, when the old files are held under hidden names) are removed by the next
+//   run that writes into the folder, once their process has ended.
 // - A target that exists and is not a regular file (a device, a named pipe) is written in place.
 // - A symbolic link stays: the file it leads to is replaced.
 // - A replaced file's permissions are kept, and its owner and group where the user may set them.

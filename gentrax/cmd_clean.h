@@ -13,8 +13,12 @@ namespace gx {
 struct clean_command {
   std::string input, output = "-", removed, scores, map;
   std::string threshold;          // -t as typed ("" when not given)
-  std::string method = "smooth";  // smooth or errorlod
+  std::string method = "smooth";  // smooth, errorlod or hmm
   std::string map_function = "haldane", ri_mating = "selfing";
+  bool lod_given = false;         // --lod given (hmm: cut at the LOD instead of the posterior)
+  bool error_prob_given = false;  // --error-prob given (errorlod's only)
+  std::string rates, cut;         // hmm: --rates S,R,RHO and --cut P|f1 as typed ("" when not given)
+  double cm_per_mb = 0;           // --cm-per-mb (0: not given)
   clean_options clean;
   bool quiet = false;
 };

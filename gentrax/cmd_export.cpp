@@ -68,17 +68,6 @@ bool backcross_to_b(const cross &c) {
   return false;
 }
 
-// Positions in Mb: the import of a VCF says so in its map line, a map file in its comments.
-bool positions_in_mb(const cross &c, const std::string &map_used) {
-  const std::string mb = "positions in Mb";
-  for (const std::string &t : c.top)
-    if (t.compare(0, 11, "; map file:") == 0 && t.find(mb) != std::string::npos) return true;
-  if (map_used.empty()) return false;
-  for (const std::string &t : read_map(map_used).comments)
-    if (t.find(mb) != std::string::npos) return true;
-  return false;
-}
-
 // A file named in the data file's comment lines, found beside the input or as named; "" if none.
 std::string named_file(const std::string &given, const std::string &named, const std::string &input) {
   if (!given.empty()) return given;
@@ -214,8 +203,9 @@ int export_rqtl(const rqtl_options &o) {
   const std::string out = o.out.empty() ? strip_extension(o.input) + (csvr ? ".csvr" : ".csv") : o.out;
   std::string map_given = o.map;
   if (map_given.empty() && sorting_map_name(c).empty()) map_given = named_file("", import_map_name(c), o.input);
-  std::string map_used = load_positions(c, o.input, map_given);
-  const bool mb = positions_in_mb(c, map_used);
+  map_units units = map_units::unknown;  // the map's own line says Mb (an import of a VCF) or cM
+  std::string map_used = load_positions(c, o.input, map_given, &units);
+  const bool mb = units == map_units::mb;
   if (o.cm_per_mb > 0 && !mb) fail(o.input, 0, "--cm-per-mb: the positions are not in Mb");
   rqtl_out t;
   chromosomes(c, map_used, o.cm_per_mb > 0 ? o.cm_per_mb : 1, t);

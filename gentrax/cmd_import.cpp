@@ -111,6 +111,7 @@ struct coded_site {
   skip_reason skip = skip_reason::none;
   long line = 0, low_gq = 0, low_dp = 0, misfit = 0;
   std::string seg, chrom, id, pos, rest;
+  std::uint64_t hash = 0;  // of id
   double position = 0;
 };
 
@@ -197,56 +198,58 @@ void check_fit(const vcf_options &o, const cross &c, const vcf_counts &n, std::s
   fail(o.input, 0, what);
 }
 
-int import_vcf(const vcf_options &o) {
-  cross c;
-  if (!parse_pop(o.pop_text, c.type, c.generation)) throw usage_error("unknown population type \"" + o.pop_text + "\"");
-  std::vector<std::string> parents = split(o.parents, ',');
-  if (parents.size() != 2 || parents[0].empty() || parents[1].empty())
-    throw usage_error("--parents takes two sample names: P1,P2");
-  vcf_reader in(o.input, o.threads);
-  std::size_t p1 = sample_index(in, parents[0], "parent"), p2 = sample_index(in, parents[1], "parent");
-  if (p1 == p2) throw usage_error("the two parents are one sample");
+// The individuals: every sample but the parents and the F1, or those --samples names (or all
+// but those).
+std::vector<std::size_t> offspring_of(const vcf_reader &in, const vcf_options &o, std::size_t p1, std::size_t p2) {
   std::vector<bool> excluded(in.samples().size(), false);
   excluded[p1] = excluded[p2] = true;
   if (!o.f1.empty()) excluded[sample_index(in, o.f1, "the F1 sample")] = true;
   if (!o.samples.empty() || !o.samples_file.empty()) {
-    // the individuals: the samples named (or all but those), the parents and the F1 apart
+    const bool not_file = !o.samples_file.empty() && o.samples_file[0] == '^';
     sample_list chosen = !o.samples.empty() ? parse_samples(o.samples)
-                                            : read_samples(o.samples_file[0] == '^' ? o.samples_file.substr(1) : o.samples_file,
-                                                           o.samples_file[0] == '^');
+                                            : read_samples(o.samples_file.substr(not_file ? 1 : 0), not_file);
     std::vector<bool> named(in.samples().size(), false);
     for (const std::string &name : chosen.names) named[sample_index(in, name, "sample")] = true;
     for (std::size_t j = 0; j < named.size(); ++j)
       if (named[j] == chosen.exclude) excluded[j] = true;
   }
   std::vector<std::size_t> offspring;
-  std::vector<std::string> ids;
   for (std::size_t j = 0; j < excluded.size(); ++j)
-    if (!excluded[j]) offspring.push_back(j), ids.push_back(in.samples()[j]);
-  if (offspring.empty()) fail(o.input, 0, "no sample besides the parents");
-  if (!o.regions.empty() || !o.regions_file.empty())
-    in.set_regions(!o.regions.empty() ? parse_regions(o.regions, false) : read_regions(o.regions_file, false));
-  region_list targets;
-  if (!o.targets.empty()) targets = parse_regions(o.targets, true);
-  if (!o.targets_file.empty())
-    targets = read_regions(o.targets_file[0] == '^' ? o.targets_file.substr(1) : o.targets_file, o.targets_file[0] == '^');
-  const bool targeted = !targets.empty() || targets.exclude;
+    if (!excluded[j]) offspring.push_back(j);
+  if (offspring.empty()) fail(in.name(), 0, "no sample besides the parents");
+  return offspring;
+}
 
-  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".vcf.gz", ".vcf.bgz", ".vcf", ".bcf"}) : o.out;
-  if (prefix == "-") throw usage_error("a VCF from standard input needs -o OUT");
-  outputs files(prefix);
-  import_store b(offspring.size(), [&in](long line) { return in.where(line); });
-  vcf_counts n;
-  const std::uint8_t miss = missing_code(c.type == pop::CP);
-  progress_scope shown;
-  const unsigned nt = std::max(1u, o.threads);
-  std::vector<std::vector<coded_site>> sites(2 * nt);  // per piece, its sites
-  std::vector<std::size_t> used(2 * nt, 0);
-  std::vector<std::vector<std::uint8_t>> rows(2 * nt);
-  std::vector<call_table> tables(2 * nt);
-  const bool filters = o.min_gq > 0 || o.min_dp > 0;
-  // on the threads: each site coded from the parents, its calls from the site
-  auto work = [&](unsigned t, vcf_record &r) {
+// --targets or --targets-file ("^FILE": all but those); none when neither is given.
+region_list targets_of(const vcf_options &o) {
+  if (!o.targets.empty()) return parse_regions(o.targets, true);
+  if (o.targets_file.empty()) return region_list();
+  const bool not_file = o.targets_file[0] == '^';
+  return read_regions(o.targets_file.substr(not_file ? 1 : 0), not_file);
+}
+
+// The coding of the records on the threads that read them: each piece of a batch (numbered t)
+// keeps its coded sites and their genotypes until they are taken.
+struct site_coder {
+  const vcf_options &o;
+  pop type;
+  std::size_t p1, p2;
+  const std::vector<std::size_t> &offspring;
+  region_list targets;
+  bool targeted, filters;
+  std::uint8_t miss;
+  std::vector<std::vector<coded_site>> sites;  // per piece, its sites (reused from batch to batch)
+  std::vector<std::size_t> used;
+  std::vector<std::vector<std::uint8_t>> rows;  // per piece, the genotypes of its coded sites
+  std::vector<call_table> tables;
+
+  site_coder(const vcf_options &opt, pop p, std::size_t a, std::size_t b, const std::vector<std::size_t> &off,
+             unsigned pieces)
+      : o(opt), type(p), p1(a), p2(b), offspring(off), targets(targets_of(opt)),
+        targeted(!targets.empty() || targets.exclude), filters(opt.min_gq > 0 || opt.min_dp > 0),
+        miss(missing_code(p == pop::CP)), sites(pieces), used(pieces, 0), rows(pieces), tables(pieces) {}
+
+  void code(unsigned t, const vcf_record &r) {
     if (used[t] == sites[t].size()) sites[t].emplace_back();
     coded_site &cs = sites[t][used[t]++];
     cs.line = r.line;
@@ -254,18 +257,30 @@ int import_vcf(const vcf_options &o) {
     if (cs.outside) return;
     long ignored = 0;  // the counts of the summary are those of the individuals
     site_coding s = r.alt.empty() ? site_coding{}
-                                  : code_site(c.type, r.nallele(), filtered_call(r, p1, o, ignored, ignored),
+                                  : code_site(type, r.nallele(), filtered_call(r, p1, o, ignored, ignored),
                                               filtered_call(r, p2, o, ignored, ignored));
     if (r.alt.empty()) s.skip = skip_reason::parents_equal;
     cs.skip = s.skip;
     if (s.skip != skip_reason::none) return;
+    if (!code_calls(t, r, s, cs)) return;
+    cs.seg = s.seg;
+    cs.chrom = r.chrom;
+    cs.id = r.id;
+    cs.hash = import_store::hash_name(r.id);
+    cs.pos = std::to_string(r.pos);
+    cs.position = double(r.pos) / 1e6;
+    cs.rest = r.id + "\t" + r.ref + "\t" + join_alt(r) + "\t" + alleles_text(r, s);
+  }
+
+  // The genotypes of the individuals at a coded site; false (and none kept) when too many are missing.
+  bool code_calls(unsigned t, const vcf_record &r, const site_coding &s, coded_site &cs) {
     std::vector<std::uint8_t> &row = rows[t];
     const std::size_t at = row.size();
     row.resize(at + offspring.size());
     std::size_t missing = 0;
     cs.low_gq = cs.low_dp = cs.misfit = 0;
     call_table &tb = tables[t];
-    tb.make(c.type, s, r.nallele());
+    tb.make(type, s, r.nallele());
     const int *al = r.allele.data();
     std::uint8_t *out = row.data() + at;
     for (std::size_t k = 0; k < offspring.size(); ++k) {
@@ -277,40 +292,61 @@ int import_vcf(const vcf_options &o) {
       cs.misfit += bad;
       missing += bad || g == miss;
     }
-    if (double(missing) > o.max_missing * double(offspring.size())) {
-      cs.skip = skip_reason::missing_share;  // the site goes; so do its counts
-      row.resize(at);
-      return;
+    if (double(missing) <= o.max_missing * double(offspring.size())) return true;
+    cs.skip = skip_reason::missing_share;  // the site goes; so do its counts
+    row.resize(at);
+    return false;
+  }
+};
+
+// The sites of piece t, in file order, counted and taken into the store.
+void take_sites(site_coder &sc, unsigned t, long first, const vcf_reader &in, const std::string &input,
+                import_store &b, vcf_counts &n) {
+  const std::uint8_t *row = sc.rows[t].data();
+  std::string dup;
+  for (std::size_t i = 0; i < sc.used[t]; ++i) {
+    const coded_site &cs = sc.sites[t][i];
+    if (cs.outside) continue;
+    if (++n.sites % 65536 == 0) progress("reading " + input_name(input) + ": " + std::to_string(n.sites) + " sites");
+    if (cs.skip != skip_reason::none) {
+      ++n.skipped[cs.skip];
+      continue;
     }
-    cs.seg = s.seg;
-    cs.chrom = r.chrom;
-    cs.id = r.id;
-    cs.pos = std::to_string(r.pos);
-    cs.position = double(r.pos) / 1e6;
-    cs.rest = r.id + "\t" + r.ref + "\t" + join_alt(r) + "\t" + alleles_text(r, s);
-  };
-  // here, in file order: the sites taken into the store
-  auto take = [&](unsigned t, long first) {
-    const std::uint8_t *row = rows[t].data();
-    std::string dup;
-    for (std::size_t i = 0; i < used[t]; ++i) {
-      const coded_site &cs = sites[t][i];
-      if (cs.outside) continue;
-      if (++n.sites % 65536 == 0) progress("reading " + input_name(o.input) + ": " + std::to_string(n.sites) + " sites");
-      if (cs.skip != skip_reason::none) {
-        ++n.skipped[cs.skip];
-        continue;
-      }
-      n.low_gq += cs.low_gq, n.low_dp += cs.low_dp, n.misfit += cs.misfit;
-      b.add(cs.id, cs.chrom, cs.pos, cs.rest, cs.position, cs.seg, row, first + cs.line, dup);
-      row += offspring.size();
-      if (!dup.empty() && ++n.duplicates <= 10)
-        progress_done(), std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where(first + cs.line).c_str(), dup.c_str());
-    }
-    used[t] = 0;
-    rows[t].clear();
-  };
-  in.scan(o.min_gq > 0, o.min_dp > 0, nt, work, take);
+    n.low_gq += cs.low_gq, n.low_dp += cs.low_dp, n.misfit += cs.misfit;
+    b.add(cs.id, cs.hash, cs.chrom, cs.pos, cs.rest, cs.position, cs.seg, row, first + cs.line, dup);
+    row += sc.offspring.size();
+    if (!dup.empty() && ++n.duplicates <= 10)
+      progress_done(), std::fprintf(stderr, "gentrax import: %s: locus %s\n", in.where(first + cs.line).c_str(), dup.c_str());
+  }
+  sc.used[t] = 0;
+  sc.rows[t].clear();
+}
+
+int import_vcf(const vcf_options &o) {
+  cross c;
+  if (!parse_pop(o.pop_text, c.type, c.generation)) throw usage_error("unknown population type \"" + o.pop_text + "\"");
+  std::vector<std::string> parents = split(o.parents, ',');
+  if (parents.size() != 2 || parents[0].empty() || parents[1].empty())
+    throw usage_error("--parents takes two sample names: P1,P2");
+  vcf_reader in(o.input, o.threads);
+  std::size_t p1 = sample_index(in, parents[0], "parent"), p2 = sample_index(in, parents[1], "parent");
+  if (p1 == p2) throw usage_error("the two parents are one sample");
+  const std::vector<std::size_t> offspring = offspring_of(in, o, p1, p2);
+  std::vector<std::string> ids;
+  for (std::size_t j : offspring) ids.push_back(in.samples()[j]);
+  if (!o.regions.empty() || !o.regions_file.empty())
+    in.set_regions(!o.regions.empty() ? parse_regions(o.regions, false) : read_regions(o.regions_file, false));
+
+  const std::string prefix = o.out.empty() ? strip_extension(o.input, {".vcf.gz", ".vcf.bgz", ".vcf", ".bcf"}) : o.out;
+  if (prefix == "-") throw usage_error("a VCF from standard input needs -o OUT");
+  outputs files(prefix);
+  import_store b(offspring.size(), [&in](long line) { return in.where(line); });
+  vcf_counts n;
+  progress_scope shown;
+  const unsigned nt = std::max(1u, o.threads);
+  site_coder sc(o, c.type, p1, p2, offspring, 2 * nt);
+  in.scan(o.min_gq > 0, o.min_dp > 0, nt, [&](unsigned t, vcf_record &r) { sc.code(t, r); },
+          [&](unsigned t, long first) { take_sites(sc, t, first, in, o.input, b, n); });
   check_fit(o, c, n, b.size());
   if (n.duplicates > 10) std::fprintf(stderr, "gentrax import: %ld duplicate names in all\n", n.duplicates);
 
@@ -322,7 +358,8 @@ int import_vcf(const vcf_options &o) {
   add_id_lines(c, ids);
   const std::vector<std::string> map_comments{"; map of " + base_name(files.dat) +
                                                ": one linkage group per chromosome of " + base_name(o.input) +
-                                               ", positions in Mb (base pairs / 1,000,000)"};
+                                               ", positions in Mb (base pairs / 1,000,000)",
+                                               units_comment(map_units::mb)};
   progress("writing " + files.dat);
   {
     output_file dat(files.dat), map(files.map), names(files.names);
@@ -428,6 +465,7 @@ int import_rqtl(const rqtl_options &o) {
   if (x.any && !x.left_out) add_sex_lines(c, x.sexes);
   genetic_map m;
   m.comments.push_back("; map of " + base_name(files.dat) + ": the chromosomes and positions of " + base_name(o.input));
+  if (t.positions) m.comments.push_back(units_comment(map_units::cm));
   std::vector<name_row> rows;
   b.finish(c, m, rows);
   {

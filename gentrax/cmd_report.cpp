@@ -4,6 +4,7 @@
 #include "gentrax/cmd_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -110,6 +111,19 @@ std::string report_page(const cross &c, const std::string &name, const cross *cl
                               name.c_str(), cleaned_name.c_str()));
   } else {
     geno += note("Give the cleaned file with --clean CLEANED.loc for the picture after cleaning.");
+  }
+  bool positions = false;
+  for (const locus &l : c.loci) positions = positions || (!std::isnan(l.position) && !c.groups[std::size_t(l.group)].unmapped);
+  if (positions) {
+    const std::string unit = std::any_of(c.top.begin(), c.top.end(), [](const std::string &t) {
+                               return t.find("positions in Mb") != std::string::npos;
+                             }) ? "Mb" : "cM";
+    geno += figure(svg_of(geno_height, [&](canvas &cv) {
+                     draw_geno_positions(cv, c, 0, c.nloc(), "along the map: " + base_name(name),
+                                         what + "; map " + base_name(map_used), false, unit, threads);
+                   }),
+                   "g3-", "The genotypes of " + name + " along the map of " + map_used +
+                              ", every crossover marked by a dark line.");
   }
   body += section("genotypes", "Genotypes", geno);
   progress("drawing the quality panels");

@@ -14,7 +14,8 @@ struct report_options {
 };
 
 // The HTML page of a cross (`name` as messages call its file): the summary of stats, the
-// genotypes (before and, with a cleaned file, after cleaning), the quality panels, what the
+// genotypes (before and, with a cleaned file, after cleaning; along the map where the loci have
+// positions, `map_used` naming the map), the quality panels, what the
 // error model finds, and the tables of the loci, the individuals and the identical loci.
 // `cleaned` may be null; `cleaned_name` names it.
 std::string report_page(const cross &c, const std::string &name, const cross *cleaned, const std::string &cleaned_name,

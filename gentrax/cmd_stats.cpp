@@ -84,10 +84,14 @@ std::string stats_summary(const cross &c, const std::string &name, const stats_c
            pbonf, tested, bonf);
   std::vector<std::size_t> order(c.nloc());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    double pa_ = std::isnan(s.loci[a].p) ? 2 : s.loci[a].p, pb_ = std::isnan(s.loci[b].p) ? 2 : s.loci[b].p;
-    return pa_ < pb_;
-  });
+  // the first five of each list as a stable sort would give them (ties in the order of the
+  // sort before), found without sorting all
+  auto p_of = [&](std::size_t l) { return std::isnan(s.loci[l].p) ? 2.0 : s.loci[l].p; };
+  auto by_p = [&](std::size_t a, std::size_t b) { return p_of(a) != p_of(b) ? p_of(a) < p_of(b) : a < b; };
+  auto first_five = [](std::vector<std::size_t> &v, auto before) {
+    std::partial_sort(v.begin(), v.begin() + std::ptrdiff_t(std::min<std::size_t>(5, v.size())), v.end(), before);
+  };
+  first_five(order, by_p);
   if (tested) {
     t += "most distorted loci:\n";
     for (std::size_t i = 0; i < std::min<std::size_t>(5, tested); ++i) {
@@ -97,8 +101,10 @@ std::string stats_summary(const cross &c, const std::string &name, const stats_c
                percent(s.loci[l].missing_share(c.nind)).c_str());
     }
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return s.loci[a].missing > s.loci[b].missing; });
+  std::iota(order.begin(), order.end(), 0);
+  first_five(order, [&](std::size_t a, std::size_t b) {
+    return s.loci[a].missing != s.loci[b].missing ? s.loci[a].missing > s.loci[b].missing : by_p(a, b);
+  });
   if (c.nloc() && s.loci[order[0]].missing) {
     t += "loci most often missing:\n";
     for (std::size_t i = 0; i < std::min<std::size_t>(5, c.nloc()) && s.loci[order[i]].missing; ++i) {
@@ -109,7 +115,10 @@ std::string stats_summary(const cross &c, const std::string &name, const stats_c
   }
   std::vector<std::size_t> ind(c.nind);
   std::iota(ind.begin(), ind.end(), 0);
-  std::stable_sort(ind.begin(), ind.end(), [&](std::size_t a, std::size_t b) { return s.individuals[a].missing > s.individuals[b].missing; });
+  auto by_missing = [&](std::size_t a, std::size_t b) {
+    return s.individuals[a].missing != s.individuals[b].missing ? s.individuals[a].missing > s.individuals[b].missing : a < b;
+  };
+  first_five(ind, by_missing);
   if (c.nind && s.individuals[ind[0]].missing) {
     t += "individuals most often missing:\n";
     for (std::size_t i = 0; i < std::min<std::size_t>(5, c.nind) && s.individuals[ind[i]].missing; ++i) {
@@ -118,8 +127,11 @@ std::string stats_summary(const cross &c, const std::string &name, const stats_c
     }
   }
   if (counts_crossovers(c) && c.nind) {
-    std::stable_sort(ind.begin(), ind.end(),
-                     [&](std::size_t a, std::size_t b) { return s.individuals[a].total_crossovers > s.individuals[b].total_crossovers; });
+    std::iota(ind.begin(), ind.end(), 0);
+    first_five(ind, [&](std::size_t a, std::size_t b) {
+      const long xa = s.individuals[a].total_crossovers, xb = s.individuals[b].total_crossovers;
+      return xa != xb ? xa > xb : by_missing(a, b);
+    });
     double mean = 0;
     for (const auto &x : s.individuals) mean += double(x.total_crossovers);
     mean /= double(c.nind);
@@ -154,7 +166,7 @@ int run_stats(const stats_options &o) {
   progress("writing the tables");
 
   output_file lo(prefix + ".loci.tsv");
-  lo.write(locus_table(c, s.loci));
+  lo.write(locus_table(c, s.loci, o.threads));
   output_file io(prefix + ".individuals.tsv");
   io.write(individual_table(c, s.individuals));
   output_file du(prefix + ".duplicates.tsv");

@@ -2,15 +2,13 @@
 #include "gxdma/dma_main.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
+#include "common/pipeline.h"
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_in.h"
 #include "gxdma/dma_misc.h"
@@ -220,8 +218,10 @@ bool record_maker::append_letters(int h, piece_text &to) {
     }
     g = reinterpret_cast<const int8_t *>(texts.data());
   }
-  char *start = to.room(std::size_t(nind) * 2 + 4 * (std::size_t(nind) / 5 + 1) + 1), *o = start;
+  // 8 bytes of room past the end, as a group of five is stored as 8 bytes
+  char *start = to.room(std::size_t(nind) * 2 + 4 * (std::size_t(nind) / 5 + 1) + 9), *o = start;
   unsigned char none = 0;  // not 0 once a byte that is no code was met
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(g);
   for (int k = 0; k < nind; k += 5) {
     if (k % 50 == 0) {
       std::memcpy(o, "\n  ", 3);
@@ -229,13 +229,22 @@ bool record_maker::append_letters(int h, piece_text &to) {
     } else {
       *o++ = ' ';
     }
-    const int n = nind - k < 5 ? nind - k : 5;
-    for (int e = 0; e < n; ++e) {
-      const char c = genotype_letters[uint8_t(g[k + e])];
+    if (nind - k >= 5) {  // the five letters in one store; the three bytes after are written over
+      const unsigned char c0 = uint8_t(genotype_letters[u[k]]), c1 = uint8_t(genotype_letters[u[k + 1]]),
+                          c2 = uint8_t(genotype_letters[u[k + 2]]), c3 = uint8_t(genotype_letters[u[k + 3]]),
+                          c4 = uint8_t(genotype_letters[u[k + 4]]);
+      none |= !c0 | !c1 | !c2 | !c3 | !c4;
+      const uint64_t w = uint64_t(c0) | uint64_t(c1) << 8 | uint64_t(c2) << 16 | uint64_t(c3) << 24 | uint64_t(c4) << 32;
+      std::memcpy(o, &w, 8);  // little-endian: the first letter first
+      o += 5;
+      continue;
+    }
+    for (int e = 0; e < nind - k; ++e) {
+      const char c = genotype_letters[u[k + e]];
       none |= c == 0;
       o[e] = c;
     }
-    o += n;
+    o += nind - k;
   }
   if (none) {  // the first byte that is no code
     for (int i = 0; i < nind; ++i)
@@ -306,7 +315,7 @@ void plan_records(std::vector<int> &order, std::vector<heading> &headings) {
 }
 
 // The records are made in pieces of about 256 KiB: on one thread one piece after the other;
-// on more, each worker makes every n-th piece while this thread writes them in order.
+// on more, the workers of an ordered pipeline make them while this thread writes them in order.
 struct record_pieces {
   std::vector<int> order;
   std::vector<heading> headings;
@@ -338,74 +347,40 @@ struct record_pieces {
   stop();
 }
 
-void write_pieces_here(const record_pieces &p) {
-  record_maker maker;
-  piece_text piece;
-  for (std::size_t k = 0; k < p.pieces; ++k) {
-    if (!p.make(k, maker, piece)) genotype_fault(maker.fault);
-    if (!out_write(piece.data.data(), piece.used)) write_error_exit(out_file);
-  }
-}
+// A stored byte that is no genotype code, met while a piece was made; a failed write.
+struct genotype_fault_met {
+  int byte;
+};
+struct write_failed {};
 
-void write_pieces_threaded(const record_pieces &p, int workers) {
-  const std::size_t ring = 2 * std::size_t(workers);
-  struct slot {
-    piece_text data;
-    std::size_t piece = SIZE_MAX;  // the piece the slot holds, ready to be written
+// The pieces in order, made on `workers` threads (none besides this one when it is 1) while this
+// thread writes them; at most `in_flight` pieces are made or wait at once. The first piece in
+// order that fails ends the run: its fault, or the write error.
+void write_pieces(const record_pieces &p, int workers, std::size_t in_flight) {
+  struct item {
+    std::size_t k = 0;
+    piece_text text;
   };
-  std::vector<slot> slots(ring);
-  std::mutex m;
-  std::condition_variable changed;
-  std::size_t written = 0;  // pieces written so far
-  bool give_up = false, short_of_memory = false;
-  int fault = -1;
-  auto work = [&](std::size_t w) {
-    record_maker maker;
-    piece_text piece;
-    for (std::size_t k = w; k < p.pieces; k += std::size_t(workers)) {
-      bool made = false;
-      try {
-        made = p.make(k, maker, piece);
-      } catch (const std::bad_alloc &) {
-        std::lock_guard<std::mutex> lock(m);
-        short_of_memory = give_up = true;
-      }
-      std::unique_lock<std::mutex> lock(m);
-      if (!made && !give_up) {
-        fault = maker.fault;
-        give_up = true;
-      }
-      changed.wait(lock, [&] { return give_up || k < written + ring; });
-      if (give_up) break;
-      std::swap(slots[k % ring].data, piece);
-      slots[k % ring].piece = k;
-      changed.notify_all();
-    }
-    std::lock_guard<std::mutex> lock(m);
-    changed.notify_all();
-  };
-  std::vector<std::thread> threads;
-  for (int w = 0; w < workers; ++w) threads.emplace_back(work, std::size_t(w));
-  piece_text data;
-  bool write_failed = false;
-  for (std::size_t k = 0; k < p.pieces && !write_failed; ++k) {
-    {
-      std::unique_lock<std::mutex> lock(m);
-      changed.wait(lock, [&] { return give_up || slots[k % ring].piece == k; });
-      if (give_up) break;
-      std::swap(data, slots[k % ring].data);
-      slots[k % ring].piece = SIZE_MAX;
-    }
-    write_failed = !out_write(data.data.data(), data.used);
-    std::lock_guard<std::mutex> lock(m);
-    written = k + 1;
-    if (write_failed) give_up = true;
-    changed.notify_all();
+  std::vector<record_maker> makers(std::size_t(std::max(workers, 1)));
+  std::size_t next = 0;
+  try {
+    pipeline::ordered<item>(
+        unsigned(workers), in_flight,
+        [&](item &it) {
+          it.k = next;
+          return next++ < p.pieces;
+        },
+        [&](item &it, unsigned w) {
+          if (!p.make(it.k, makers[w], it.text)) throw genotype_fault_met{makers[w].fault};
+        },
+        [&](item &it) {
+          if (!out_write(it.text.data.data(), it.text.used)) throw write_failed{};
+        });
+  } catch (const genotype_fault_met &f) {  // the run ends once every thread is joined
+    genotype_fault(f.byte);
+  } catch (const write_failed &) {
+    write_error_exit(out_file);
   }
-  for (std::thread &t : threads) t.join();
-  if (write_failed) write_error_exit(out_file);
-  if (short_of_memory) throw std::bad_alloc();
-  if (fault != -1) genotype_fault(fault);
 }
 
 void locus_records() {
@@ -417,10 +392,7 @@ void locus_records() {
   int workers = threads_for(uint64_t(nloc) * uint64_t(nind), 4);
   const std::size_t in_flight = 3 * p.per_piece * p.record_bytes;
   workers = int(std::min<std::size_t>(std::size_t(workers), std::max<std::size_t>(1, (std::size_t(16) << 20) / in_flight)));
-  if (workers <= 1)
-    write_pieces_here(p);
-  else
-    write_pieces_threaded(p, workers);
+  write_pieces(p, workers, 3 * std::size_t(workers));
 }
 
 void write_output_file() {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 #include <new>
 #include <utility>
@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/pipeline.h"
 #include "gxdma/dma_glob.h"
 #include "mg/mg.h"
 #include "mg/mgcoding.h"
@@ -413,15 +414,8 @@ void geno_locus_major() {
       }
     }
   };
-  std::size_t threads = std::size_t(threads_for(uint64_t(loci) * people, 16));
-  if (threads <= 1) {
-    turn(0, loci);
-  } else {
-    std::vector<std::thread> workers;
-    for (std::size_t t = 0; t < threads; ++t)
-      workers.emplace_back(turn, loci * t / threads, loci * (t + 1) / threads);
-    for (std::thread &w : workers) w.join();
-  }
+  // the turn is a pass over memory and nothing else: a thread for every 256 Ki genotypes
+  pipeline::for_ranges(loci, unsigned(threads_for(8 * uint64_t(loci) * people, 16)), turn);
   std::size_t size = geno_reserved_size;
   munmap(geno_reserved, size);
   geno_reserved = to;
@@ -489,6 +483,13 @@ int double_name(int l, std::uint64_t h) {
   name_tags[i] = tag_of(h);
   ++names_held;
   return -1;
+}
+
+void prefetch_name(std::uint64_t h) {
+  if (name_slots.empty()) return;
+  const std::size_t i = std::size_t(h) & (name_slots.size() - 1);
+  __builtin_prefetch(&name_tags[i]);
+  __builtin_prefetch(&name_slots[i]);
 }
 
 int find_locus(const char *name) {
@@ -633,30 +634,18 @@ void check_genotypes() {
     rules.emplace_back(to_a ? r.genotypes : r.genotypes_b);
   }
   // the loci are checked in ranges, one a thread; each locus is marked by one thread only
-  auto check_range = [&rules](int first, int last) {
+  std::atomic<int> marked{0};
+  auto check_range = [&rules, &marked](std::size_t first, std::size_t last) {
     int n = 0;
-    for (int l = first; l < last; ++l) {
+    for (int l = int(first); l < int(last); ++l) {
       int seg = poptype == pop_cp ? segtype[l] : 0;
       if (seg < 0 || seg >= int(rules.size())) continue;  // an unknown segregation type: not checked
       n += mark_genotypes(l, rules[std::size_t(seg)]);
     }
-    return n;
+    marked += n;
   };
-  int threads = threads_for(uint64_t(nloc) * uint64_t(nind), 16);
-  int n = 0;
-  if (threads <= 1) {
-    n = check_range(0, nloc);
-  } else {
-    std::vector<int> counts(std::size_t(threads), 0);
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-      workers.emplace_back([&, t] {
-        counts[std::size_t(t)] = check_range(int(int64_t(nloc) * t / threads), int(int64_t(nloc) * (t + 1) / threads));
-      });
-    for (std::thread &w : workers) w.join();
-    for (int c : counts) n += c;
-  }
-  report(n, "; erroneous or illegal genotype", true, "; indicated with:  %s\n\n", mark());
+  pipeline::for_ranges(std::size_t(nloc), unsigned(threads_for(uint64_t(nloc) * uint64_t(nind), 16)), check_range);
+  report(marked, "; erroneous or illegal genotype", true, "; indicated with:  %s\n\n", mark());
 }
 
 // ---------------------------------------------------------------- map and alphabetical orders

@@ -20,6 +20,7 @@ void add_locus(int l);           // makes room for locus l in the per-locus tabl
 void expect_loci(std::size_t n);  // room in the per-locus tables for n loci, made at once
 int double_name(int l);          // first earlier locus whose name equals that of l, else -1
 int double_name(int l, std::uint64_t hash);             // the same, the name's hash given
+void prefetch_name(std::uint64_t hash);  // a hint: the slot of a name of that hash is looked at soon
 std::uint64_t name_hash(const char *s, std::size_t n);  // of the name, case folded
 int find_locus(const char *name);  // the first data locus of that name (case ignored), else -1
 extern std::size_t name_compares;  // names compared by double_name and find_locus so far

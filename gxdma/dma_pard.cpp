@@ -25,9 +25,15 @@
 //   locus numbers and names (the double-name check needs the order), reads again what a worker
 //   could not place, and hands the slot back for its copy. A slot is free for the piece `ring`
 //   places on only once its genotypes are in the store, which bounds the memory in flight.
-// Every worker is joined before read_in_pieces returns, on every path; a worker that runs out of
-// memory stops the reading of further pieces, and the reader of one record at a time goes on
-// from the last piece taken.
+// Every worker is joined before read_in_pieces returns, on every path (a thread group of the shared
+// pipeline); a worker that runs out of memory stops the reading of further pieces, and the reader
+// of one record at a time goes on from the last piece taken.
+//
+// Why not the shared ordered pipeline (common/pipeline.h): there the consumer is the last to touch
+// an item, so the genotypes would be copied into the store on this one thread, and that copy is
+// where the store's fresh pages are first written; at 10^6 loci x 1,000 (a 1 GB store) a run took
+// 0.13 to 0.28 s longer so (median 1.76 s against 1.48 s on 6 cores). The consumer here gives the
+// copy back to the workers instead.
 #include "gxdma/dma_pard.h"
 
 #include <algorithm>
@@ -35,8 +41,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,6 +48,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/pipeline.h"
 #include "gxdma/dma_glob.h"
 #include "gxdma/dma_misc.h"
 #include "mg/mg.h"
@@ -264,8 +269,10 @@ void read_piece(piece &p, const run_codes &codes, std::size_t most) {
 bool take_names(const piece &p, int &l, std::size_t &records, uint64_t &last_end) {
   const char *text = reinterpret_cast<const char *>(p.bytes.data());
   const int total = named ? nloc : nind;
+  constexpr std::size_t ahead = 8;  // the slots of names a few records on are fetched meanwhile
   for (records = 0; records < p.records.size() && l < total; ++records) {
     const plain_record &rec = p.records[records];
+    if (named && records + ahead < p.records.size()) prefetch_name(p.records[records + ahead].hash);
     if (named) {
       add_locus(l);
       locname[std::size_t(l)].assign(text + rec.name, rec.name_length);
@@ -494,28 +501,19 @@ bool take_piece(ring_state &r, std::size_t k, consumer &c) {
 
 // ---------------------------------------------------------------- the whole
 
-// Starts the workers; none when no thread can be had, and then nothing is read by them.
-std::vector<std::thread> start_workers(ring_state &r) {
-  std::vector<std::thread> threads;
-  try {
-    for (int w = 0; w < r.pl.workers; ++w) threads.emplace_back(work, std::ref(r));
-  } catch (const std::system_error &) {  // no more threads to be had: those there are do the work
-    std::lock_guard<std::mutex> lock(r.m);
-    if (threads.empty()) r.no_more = true;
-  }
-  return threads;
+// Ends the reading: the workers are to finish the copies given to them and end.
+void stop_reading(ring_state &r) {
+  std::lock_guard<std::mutex> lock(r.m);
+  r.no_more = true;
+  r.work_changed.notify_all();
 }
 
-// Ends the reading: the workers finish the copies given to them and are joined; copies left when
-// they ended early are made here.
-void finish(ring_state &r, std::vector<std::thread> &threads) {
-  {
-    std::lock_guard<std::mutex> lock(r.m);
-    r.no_more = true;
-    r.work_changed.notify_all();
-  }
-  for (std::thread &t : threads) t.join();
-  for (std::size_t s : r.copies) r.copy(s);
+// Starts the workers in `group`, as many as can be had; none, and then nothing is read by them,
+// when no thread can be had.
+void start_workers(ring_state &r, pipeline::thread_group &group) {
+  int started = 0;
+  while (started < r.pl.workers && pipeline::try_start(group, [&r] { work(r); })) ++started;
+  if (started == 0) stop_reading(r);
 }
 
 // Records first, first + 1, ... of the form set above; the number of the first not read.
@@ -530,7 +528,9 @@ int read_in_pieces(int first, const run_codes &codes) {
   // this thread reads the first piece while the workers start on the others
   r.next = 1;
   r.slot_free[0] = false;
-  std::vector<std::thread> threads = start_workers(r);
+  // the workers are joined on every way out of this function
+  pipeline::thread_group group([&r] { stop_reading(r); });
+  start_workers(r, group);
   bool first_read = true;
   try {
     r.slots[0].data.start = pl.base;
@@ -547,7 +547,8 @@ int read_in_pieces(int first, const run_codes &codes) {
   c.last_end = pl.base;
   for (std::size_t k = 0; first_read && k < pl.pieces && c.l < total; ++k)
     if (!take_piece(r, k, c)) break;
-  finish(r, threads);
+  group.stop_and_join();
+  for (std::size_t s : r.copies) r.copy(s);  // left when the workers ended early
   if (named && c.l > 0) buf = locname[std::size_t(c.l - 1)];
   // the stream goes on just past the last genotype taken
   if (fseeko(in, off_t(c.last_end), SEEK_SET) != 0) fatal_line("unknown error in read_in_pieces()");

@@ -72,6 +72,35 @@ void read_titles() {
   }
 }
 
+// read_word over the bytes the input buffer holds, a run of them at a time.
+bool read_name_word(std::string &word, std::size_t max) {
+  word.clear();
+  int c;
+  do c = getc_in();
+  while (c != EOF && is_white(c));
+  if (c == EOF) return false;
+  word += char(c);
+  while (word.size() < max) {
+    if (inbuf.pos < inbuf.len && inbuf.owner == in) {
+      const unsigned char *p = inbuf.data + inbuf.pos, *end = inbuf.data + inbuf.len, *q = p;
+      const std::size_t room = max - word.size();
+      while (q < end && std::size_t(q - p) < room && !is_white(*q)) ++q;
+      word.append(reinterpret_cast<const char *>(p), std::size_t(q - p));
+      inbuf.pos += std::size_t(q - p);
+      if (q < end) return true;  // at white space, left unread, or at the most
+      continue;
+    }
+    c = getc_in();  // the buffer is refilled
+    if (c == EOF) return true;
+    if (is_white(c)) {
+      ungetc_in(c);
+      return true;
+    }
+    word += char(c);
+  }
+  return true;
+}
+
 void read_locus_names() {
   int q = 0;
   if (nskip == 0) {  // the first data word is the first name
@@ -80,7 +109,7 @@ void read_locus_names() {
   }
   std::string word;
   while (q < nloc) {
-    if (!read_word(word, locname_max + 1)) eof_exit("reading locus names");
+    if (!read_name_word(word, locname_max + 1)) eof_exit("reading locus names");
     if (word[0] == ';') {
       skip_eol();
       continue;

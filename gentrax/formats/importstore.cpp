@@ -43,59 +43,60 @@ const std::uint8_t *import_store::genotypes(std::size_t l) const {
   return blocks_[l / rows_per_block_].data() + (l % rows_per_block_) * nind_;
 }
 
-long import_store::find(std::string_view name) const {
+std::uint64_t import_store::hash_name(std::string_view name) { return lower_hash(name); }
+
+long import_store::find(std::string_view name, std::uint64_t h) const {
   if (slots_.empty()) return -1;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = lower_hash(name) & mask;; s = (s + 1) & mask) {
-    if (slots_[s] == 0) return -1;
-    if (same_lower(this->name(slots_[s] - 1), name)) return long(slots_[s] - 1);
+  const std::uint64_t tag = h >> 32 << 32;
+  for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+    const std::uint64_t v = slots_[s];
+    if (v == 0) return -1;
+    const std::size_t l = std::size_t(v & 0xffffffffu) - 1;
+    if ((v & ~std::uint64_t(0xffffffffu)) == tag && same_lower(this->name(l), name)) return long(l);
   }
 }
 
-void import_store::grow() {
-  std::vector<std::uint32_t> old(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
-  old.swap(slots_);
+void import_store::place(std::size_t l, std::uint64_t h) {
   const std::size_t mask = slots_.size() - 1;
-  for (std::uint32_t v : old) {
-    if (!v) continue;
-    std::size_t s = lower_hash(name(v - 1)) & mask;
-    while (slots_[s]) s = (s + 1) & mask;
-    slots_[s] = v;
-  }
+  std::size_t s = h & mask;
+  while (slots_[s]) s = (s + 1) & mask;
+  slots_[s] = (h >> 32 << 32) | std::uint64_t(l + 1);
 }
 
 // Takes the name for the locus about to be added; false when a locus has it already.
-bool import_store::take(const std::string &name, long line) {
-  if (find(name) >= 0) return false;
+bool import_store::take(const std::string &name, std::uint64_t h, long line) {
+  if (find(name, h) >= 0) return false;
   locus_entry e{};
   e.name_at = names_.size();
   e.name_len = std::uint8_t(name.size());
   e.line = line;
   names_.append(name);
   loci_.push_back(e);
-  if (2 * loci_.size() > slots_.size()) grow();
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t s = lower_hash(name) & mask;
-  while (slots_[s]) s = (s + 1) & mask;
-  slots_[s] = std::uint32_t(loci_.size());
+  if (2 * loci_.size() > slots_.size()) {  // a table twice as large, the names hashed again in order
+    slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
+    for (std::size_t l = 0; l < loci_.size(); ++l) place(l, lower_hash(this->name(l)));
+  } else {
+    place(loci_.size() - 1, h);
+  }
   return true;
 }
 
-void import_store::add(std::string_view wanted, std::string_view chrom, std::string_view pos, std::string_view rest,
-                       double position, std::string_view seg, const std::uint8_t *row, long line,
-                       std::string &duplicate) {
+void import_store::add(std::string_view wanted, std::uint64_t wanted_hash, std::string_view chrom,
+                       std::string_view pos, std::string_view rest, double position, std::string_view seg,
+                       const std::uint8_t *row, long line, std::string &duplicate) {
   duplicate.clear();
   std::string name(wanted);
   bool ok = usable_name(name);
-  auto first_at = [&](const std::string &n) { return where_(loci_[std::size_t(find(n))].line); };
-  if (ok && !take(name, line)) {
+  auto first_at = [&](const std::string &n) { return where_(loci_[std::size_t(find(n, lower_hash(n)))].line); };
+  if (ok && !take(name, wanted_hash, line)) {
     duplicate = "\"" + name + "\" stands twice (first at " + first_at(name) + ")";
     ok = false;
   }
   if (!ok) {
     const std::string base = made_name(std::string(chrom), std::string(pos));
     name = base;
-    for (int k = 2; !take(name, line); ++k) {
+    for (int k = 2; !take(name, lower_hash(name), line); ++k) {
       std::string suffix = "_" + std::to_string(k);
       if (duplicate.empty()) duplicate = "\"" + base + "\" stands twice (first at " + first_at(base) + ")";
       name = base.substr(0, 20 - std::min<std::size_t>(20, suffix.size())) + suffix;

@@ -21,11 +21,15 @@ class import_store {
   // `where` names the record of a line (or record number) in messages: "x.vcf:12".
   import_store(std::size_t nind, std::function<std::string(long)> where)
       : nind_(nind), where_(std::move(where)) {}
+  // The hash of a name as add() wants it for `wanted` (made where the name comes from, on the
+  // threads that read it).
+  static std::uint64_t hash_name(std::string_view name);
   // Adds a locus, named as import_builder::add names it (a name taken before is reported in
   // `duplicate`, else it is left empty). `rest` is the name-table row after the chromosome and
   // position: id, ref, alt and alleles joined by tabs; `row` holds nind genotype codes.
-  void add(std::string_view wanted, std::string_view chrom, std::string_view pos, std::string_view rest,
-           double position, std::string_view seg, const std::uint8_t *row, long line, std::string &duplicate);
+  void add(std::string_view wanted, std::uint64_t wanted_hash, std::string_view chrom, std::string_view pos,
+           std::string_view rest, double position, std::string_view seg, const std::uint8_t *row, long line,
+           std::string &duplicate);
   std::size_t size() const { return loci_.size(); }
   // The three files: head gives the top lines and instructions of the locus file (its nind the
   // store's), map_comments the comment lines of the map.
@@ -42,9 +46,9 @@ class import_store {
   };
   std::string_view name(std::size_t l) const { return std::string_view(names_).substr(loci_[l].name_at, loci_[l].name_len); }
   const std::uint8_t *genotypes(std::size_t l) const;
-  long find(std::string_view name) const;  // the locus of that name (case blind), or -1
-  bool take(const std::string &name, long line);
-  void grow();
+  long find(std::string_view name, std::uint64_t h) const;  // the locus of that name (case blind), or -1
+  bool take(const std::string &name, std::uint64_t h, long line);
+  void place(std::size_t l, std::uint64_t h);
   std::size_t nind_;
   std::function<std::string(long)> where_;
   std::vector<locus_entry> loci_;
@@ -54,7 +58,8 @@ class import_store {
   std::uint32_t last_group_ = 0;
   std::vector<std::vector<std::uint8_t>> blocks_;  // rows_per_block_ loci each
   std::size_t rows_per_block_ = 0;
-  std::vector<std::uint32_t> slots_;  // open addressing on the lower-case names: locus + 1, 0 empty
+  // open addressing on the lower-case names: the hash's upper half, and the locus + 1; 0 empty
+  std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace gx

@@ -30,6 +30,26 @@ std::vector<std::string> words(const std::string &line) {
 
 }  // namespace
 
+std::string units_comment(map_units u) { return std::string("; map units: ") + units_name(u); }
+
+const char *units_name(map_units u) {
+  return u == map_units::cm ? "cM" : u == map_units::mb ? "Mb" : "unknown";
+}
+
+map_units units_of(const genetic_map &m) {
+  const std::string cm = units_comment(map_units::cm), mb = units_comment(map_units::mb);
+  for (const std::string &line : m.comments) {
+    std::string t = line;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+    std::size_t b = t.find_first_not_of(" \t");
+    if (b != std::string::npos) t.erase(0, b);
+    if (t == cm) return map_units::cm;
+    if (t == mb) return map_units::mb;
+    if (t.find("positions in Mb (base pairs / 1,000,000)") != std::string::npos) return map_units::mb;
+  }
+  return map_units::unknown;
+}
+
 genetic_map read_map(const std::string &path) {
   std::unique_ptr<line_reader> input = open_text(path);
   line_reader &in = *input;
@@ -89,7 +109,8 @@ void write_map(const std::string &path, const genetic_map &m) {
   out.commit();
 }
 
-std::string load_positions(cross &c, const std::string &input_path, const std::string &map_path) {
+std::string load_positions(cross &c, const std::string &input_path, const std::string &map_path, map_units *units) {
+  if (units) *units = map_units::unknown;
   std::string path = map_path;
   if (path.empty()) {
     std::string named = sorting_map_name(c);
@@ -103,6 +124,7 @@ std::string load_positions(cross &c, const std::string &input_path, const std::s
       return "";
   }
   genetic_map m = read_map(path);
+  if (units) *units = units_of(m);
   std::unordered_map<std::string, double> pos;
   for (const map_group &g : m.groups)
     for (const map_locus &l : g.loci) pos.emplace(lower(l.name), l.position);

@@ -24,6 +24,14 @@ struct genetic_map {
   std::vector<map_group> groups;
 };
 
+// The units of a map's positions. Every map written here says them in one comment line of a fixed
+// form, "; map units: cM" or "; map units: Mb"; readers go by that line alone (and by the free
+// text of the maps that import wrote before it, "positions in Mb (base pairs / 1,000,000)").
+enum class map_units { unknown, cm, mb };
+std::string units_comment(map_units u);  // the comment line, without its line end
+map_units units_of(const genetic_map &m);
+const char *units_name(map_units u);  // "cM", "Mb", "unknown"
+
 genetic_map read_map(const std::string &path);
 void write_map(const std::string &path, const genetic_map &m);
 // The same into an output file that the caller commits (with the other outputs of its run).
@@ -35,6 +43,8 @@ void put_map_locus(std::string &o, std::string_view name, double position);
 // Positions for the loci of c: from `map_path` when it is given, else from the map that the file
 // names in its "; map file for sorting:" line (looked for beside `input_path`, then as named).
 // Returns the map file used, or "" when there is none; loci the map does not name keep NaN.
-std::string load_positions(cross &c, const std::string &input_path, const std::string &map_path);
+// `units`, when given, receives the units the map declares (unknown without a map).
+std::string load_positions(cross &c, const std::string &input_path, const std::string &map_path,
+                           map_units *units = nullptr);
 
 }  // namespace gx

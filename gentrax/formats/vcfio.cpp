@@ -42,6 +42,7 @@ struct bytes {
     cap = c;
   }
   void append(const char *p, std::size_t n) {
+    if (n == 0) return;
     reserve(size + n);
     std::memcpy(data.get() + size, p, n);
     size += n;
@@ -379,8 +380,10 @@ void vcf_reader::impl::fill(text_batch &b, std::size_t want) {
   b.corrupt = false;
   b.text.append(carry.data.get(), carry.size);
   carry.size = 0;
-  // a block at a time, so that the lines before a block that cannot be read are all kept
-  while (!eof && b.text.size < want) {
+  // a block at a time, so that the lines before a block that cannot be read are all kept; on
+  // past `want` until a line is whole (a line longer than a batch)
+  bool whole = b.text.size && std::memchr(b.text.data.get(), '\n', b.text.size) != nullptr;
+  while (!eof && (b.text.size < want || !whole)) {
     if (bg->block_offset >= bg->block_length) {
       if (bgzf_read_block(bg) != 0) {
         eof = corrupt = true;
@@ -398,6 +401,7 @@ void vcf_reader::impl::fill(text_batch &b, std::size_t want) {
       eof = corrupt = true;
       break;
     }
+    whole = whole || std::memchr(b.text.data.get() + b.text.size, '\n', std::size_t(got)) != nullptr;
     b.text.size += std::size_t(got);
   }
   char *d = b.text.data.get();

@@ -102,8 +102,8 @@ std::string upper(std::string s) {
   return s;
 }
 
-// A column as R reads it: numbers when every value given is one (-1 for a missing value), else
-// the index of its text among the sorted levels (as a factor is numbered).
+// A column as R reads it: numbers when every value given is one (NaN where missing), else
+// the index of its text among the sorted levels (as a factor is numbered; -1 where missing).
 struct pheno_values {
   bool numeric = true;
   std::vector<double> value;   // NaN: missing

@@ -66,6 +66,27 @@ void write_removal_table(output_file &out, const cross &c, const std::vector<rem
   out.write(o);
 }
 
+void write_hmm_removal_table(output_file &out, const cross &c, const std::vector<removal> &removed) {
+  std::string o = "group\tlocus\trecord\tindividual\tid\tgenotype\tposterior\tlod\tkind\n";
+  char num[64];
+  for (const removal &r : removed) {
+    const locus &l = c.loci[r.locus];
+    o.append(group_label(c.groups[std::size_t(l.group)])).push_back('\t');
+    o.append(l.name).push_back('\t');
+    o.append(std::to_string(r.locus + 1)).push_back('\t');
+    o.append(std::to_string(r.individual + 1)).push_back('\t');
+    o.append(c.id(r.individual)).push_back('\t');
+    o.append(genotype_text(c.two_letter(), r.code)).push_back('\t');
+    std::snprintf(num, sizeof num, "%.6f\t%.4f\t", r.posterior, r.score);
+    o.append(num).append(r.lone ? "lone" : "run").push_back('\n');
+    if (o.size() > (1u << 20)) {
+      out.write(o);
+      o.clear();
+    }
+  }
+  out.write(o);
+}
+
 std::string score_table_header(const cross &c) {
   std::string h = "group\tlocus";
   for (std::size_t j = 0; j < c.nind; ++j) h.append("\t").append(c.id(j));

@@ -15,6 +15,10 @@ namespace gx {
 // "lod" for the error LOD), one row per removed point, values "%.4f".
 void write_removal_table(output_file &out, const cross &c, const std::vector<removal> &removed, bool lod);
 
+// The removal table of the run-aware model: "group locus record individual id genotype posterior
+// lod kind", kind "lone" or "run", the posterior "%.6f", the LOD "%.4f".
+void write_hmm_removal_table(output_file &out, const cross &c, const std::vector<removal> &removed);
+
 // The score table's header row "group locus <id 1> ... <id n>".
 std::string score_table_header(const cross &c);
 // One row: the group, the locus, every score "%.2f" (NaN, a point not judged, as 0.00).

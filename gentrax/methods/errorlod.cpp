@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "gentrax/methods/hmm_cross.h"
@@ -70,8 +71,11 @@ void fill_emissions(chain &ch, bool f2_partial, double e, std::array<std::array<
   }
 }
 
+// The LODs of individuals [j0, j1) into lod[l * nind + j]; with `each`, into lod[l] instead, and
+// each(j, lod) is called once the individual's LODs are in.
 template <int S>
-void run(const cross &c, const group &g, const chain &ch, std::size_t j0, std::size_t j1, double *lod) {
+void run(const cross &c, const group &g, const chain &ch, std::size_t j0, std::size_t j1, double *lod,
+         const std::function<void(std::size_t, const double *)> *each = nullptr) {
   const std::size_t n = g.count, nind = c.nind;
   std::vector<double> beta(n * S);
   const std::uint8_t *geno = c.row(g.first);
@@ -104,7 +108,7 @@ void run(const cross &c, const group &g, const chain &ch, std::size_t j0, std::s
     for (std::size_t l = 0; l < n; ++l) {
       unsigned m = mask_of(l, geno[l * nind + j]);
       const double *bl = beta.data() + l * S;
-      double &out = lod[l * nind + j];
+      double &out = each ? lod[l] : lod[l * nind + j];
       if (m == 0) {
         out = NAN;
       } else {
@@ -133,6 +137,7 @@ void run(const cross &c, const group &g, const chain &ch, std::size_t j0, std::s
       }
       for (int u = 0; u < S; ++u) a[u] = next[u] / sum;
     }
+    if (each) (*each)(j, lod);
   }
 }
 
@@ -157,10 +162,11 @@ std::string errorlod_unsupported(const cross &c, const group &g, const errorlod_
   return "";
 }
 
-void errorlod_group(const cross &c, const group &g, const errorlod_params &p, double *lod) {
-  const std::size_t n = g.count, nind = c.nind;
-  std::fill(lod, lod + n * nind, NAN);
-  if (n < 2 || nind == 0 || !errorlod_unsupported(c, g, p).empty()) return;
+namespace {
+
+// The chain of group g (at least 2 loci, a model for its type).
+chain make_chain(const cross &c, const group &g, const errorlod_params &p) {
+  const std::size_t n = g.count;
   chain ch;
   bool f2_partial = false;
   if (c.type == pop::CP) {
@@ -200,16 +206,47 @@ void errorlod_group(const cross &c, const group &g, const errorlod_params &p, do
     double r = p.mapfn == map_function::kosambi ? kosambi_r(d) : haldane_r(d);
     transition(S, effective_r(c.type, c.generation, mating, r), ch.trans.data() + l * std::size_t(S * S));
   }
+  return ch;
+}
 
-  auto part = [&](std::size_t j0, std::size_t j1) {
-    if (S == 2)
-      run<2>(c, g, ch, j0, j1, lod);
-    else if (S == 3)
-      run<3>(c, g, ch, j0, j1, lod);
-    else
-      run<4>(c, g, ch, j0, j1, lod);
-  };
-  for_ranges(nind, p.threads, part);
+void run_any(const cross &c, const group &g, const chain &ch, std::size_t j0, std::size_t j1, double *lod,
+             const std::function<void(std::size_t, const double *)> *each) {
+  if (ch.nstates == 2)
+    run<2>(c, g, ch, j0, j1, lod, each);
+  else if (ch.nstates == 3)
+    run<3>(c, g, ch, j0, j1, lod, each);
+  else
+    run<4>(c, g, ch, j0, j1, lod, each);
+}
+
+}  // namespace
+
+void errorlod_group(const cross &c, const group &g, const errorlod_params &p, double *lod) {
+  const std::size_t n = g.count, nind = c.nind;
+  std::fill(lod, lod + n * nind, NAN);
+  if (n < 2 || nind == 0 || !errorlod_unsupported(c, g, p).empty()) return;
+  const chain ch = make_chain(c, g, p);
+  for_ranges(nind, p.threads, [&](std::size_t j0, std::size_t j1) { run_any(c, g, ch, j0, j1, lod, nullptr); });
+}
+
+void errorlod_individuals(const cross &c, const group &g, const errorlod_params &p,
+                          const std::function<void(std::size_t, std::size_t,
+                                                   const std::function<void(const lod_sink &)> &)> &work) {
+  const std::size_t n = g.count, nind = c.nind;
+  if (nind == 0) return;
+  const bool modelled = n >= 2 && errorlod_unsupported(c, g, p).empty();
+  chain ch;
+  if (modelled) ch = make_chain(c, g, p);
+  for_ranges(nind, p.threads, [&](std::size_t j0, std::size_t j1) {
+    std::vector<double> lod(n, NAN);
+    work(j0, j1, [&](const lod_sink &each) {
+      if (modelled) {
+        run_any(c, g, ch, j0, j1, lod.data(), &each);
+      } else {
+        for (std::size_t j = j0; j < j1; ++j) each(j, lod.data());
+      }
+    });
+  });
 }
 
 }  // namespace gx

@@ -2,6 +2,8 @@
 // forward-backward algorithm per individual and linkage group).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "gentrax/base/model.h"
@@ -33,5 +35,14 @@ std::string errorlod_unsupported(const cross &c, const group &g, const errorlod_
 // The error LOD of every observed genotype of group g into lod[(l - g.first) * c.nind + j];
 // NaN for missing points. Positions in cM come from c.loci[l].position.
 void errorlod_group(const cross &c, const group &g, const errorlod_params &p, double *lod);
+
+// The same one individual at a time, so that no table of the group's points is held: on each of
+// p.threads threads, work(j0, j1, pass) is called for a range of individuals, and pass(each) then
+// calls each(j, lod) for every individual j of the range in order, lod[l] the LOD of its call at
+// locus g.first + l (all NaN for a group that cannot be modelled).
+using lod_sink = std::function<void(std::size_t, const double *)>;
+void errorlod_individuals(const cross &c, const group &g, const errorlod_params &p,
+                          const std::function<void(std::size_t, std::size_t,
+                                                   const std::function<void(const lod_sink &)> &)> &work);
 
 }  // namespace gx

@@ -14,7 +14,7 @@
 // does not judge, is given by every state. a_s, a_r and rho are learned by EM over the whole cross.
 //
 // The steps of the joint chain are a true-class step times a call-state step, so one locus costs
-// K x K x (1 + 3K) products, never a dense matrix of the joint states.
+// about K x K x (1 + 3(K - 1)) products, never a dense matrix of the joint states.
 #pragma once
 
 #include <array>
@@ -95,12 +95,14 @@ class run_hmm {
   // One individual: calls[l * stride] is its call at locus l of the chain. Returns the natural
   // log-likelihood of its calls. Expected recombinations per interval count the crossovers a change
   // of true class needs (BC1, DH, HAP, RI: 1; F2 and IM: a-h 1, a-b 2; CP: one per parent whose
-  // haplotype changes), with the posterior of that change; divide by the meioses to estimate r.
+  // haplotype changes), with the posterior of that change; divide by the meioses to estimate r
+  // (for RI and IM lines the changes follow the population's own fraction, effective_r of r, which
+  // the caller turns back into r).
   double run(const run_chain &ch, const run_rates &rates, const std::uint8_t *calls, std::size_t stride,
              const run_outputs &out);
 
  private:
-  std::vector<double> alpha_, scale_;
+  std::vector<double> alpha_;
 };
 
 // The parameters of gentrax clean --method hmm.
@@ -108,9 +110,16 @@ struct runhmm_params {
   run_rates start;          // starting values of EM, or the fixed rates
   bool fixed = false;       // --rates: no EM
   int iterations = 30;      // at most
-  double tolerance = 1e-4;  // EM stops when no rate moves by more than this share of itself
+  double tolerance = 0.01;  // EM stops when no rate moves by more than this share of itself (see close())
   double max_rho = 0.95;    // rho is capped below 1
-  std::size_t sample = 200; // individuals EM iterates on before one full pass (0: all)
+  // EM iterates on a sample of the individuals, then makes one pass over all: at most `sample`
+  // individuals, fewer where sample_calls calls are reached sooner (50 at least); 0: all
+  std::size_t sample = 200, sample_calls = 20000;
+  // a weak prior at the starting values, as if this many steps from right (and from later loci of
+  // runs) had been seen with the starting rates: small crosses cannot make errors of every
+  // recombination, large ones are not moved by it
+  double prior_steps = 500, prior_later = 20;
+  bool want_cut = false;    // with fixed rates: one pass all the same, for the cut of the best expected F1
   map_function mapfn = map_function::haldane;
   double spacing = 0;
   bool ri_sib = false;
@@ -123,6 +132,12 @@ struct learned_rates {
   run_rates all;
   std::vector<run_rates> group;  // one per group of c (the overall rates where a group has none)
   int iterations = 0;
+  std::size_t sample = 0;  // individuals EM iterated on before its pass over all; 0: all from the start
+  // The posterior cut of the highest expected F1 (expected true removals 2 x sum of the posteriors
+  // above the cut, over the removals plus the expected errors, the sum of all posteriors), from
+  // the posteriors of the pass over all individuals, 0.1 at least; NaN when no pass was made.
+  double f1_cut = NAN;
+  double expected_f1 = NAN;
 };
 learned_rates learn_rates(const cross &c, const std::vector<bool> &groups, const runhmm_params &p);
 

@@ -40,6 +40,8 @@ struct removal {
   std::size_t locus, individual;  // from 0
   std::uint8_t code;              // the genotype before removal
   double score;                   // the neighbourhood score, or the error LOD
+  double posterior = NAN;         // hmm: the posterior of an error
+  bool lone = false;              // hmm: judged a lone error rather than part of a run
 };
 
 // Scores of the loci [from, to) of group g (one row of c.nind per locus, into `score`), each

@@ -143,18 +143,38 @@ locus_stats count_locus(const cross &c, std::size_t l) {
   locus_stats s;
   const std::uint8_t *r = c.row(l);
   const std::uint8_t miss = c.missing();
-  long n[256] = {};
-  for (std::size_t j = 0; j < c.nind; ++j) ++n[r[j]];
-  for (int g = 0; g < 256; ++g) {
-    if (!n[g]) continue;
-    if (g == miss) {
-      s.missing += n[g];
-    } else if (g == g_error || g >= 10) {
-      s.missing += n[g];
-      s.erroneous += n[g];
+  // each code into its class (the codes 0 to 9, missing 10, erroneous 11), counted in four
+  // histograms at once so that runs of one code do not wait on each other
+  struct buckets {
+    std::uint8_t of[2][256];  // for one-letter and two-letter codes
+  };
+  static const buckets all = [] {
+    buckets b{};
+    for (int two = 0; two < 2; ++two)
+      for (int g = 0; g < 256; ++g) b.of[two][g] = std::uint8_t(g == missing_code(two) ? 10 : g < 10 ? g : 11);
+    return b;
+  }();
+  const std::uint8_t *bucket = all.of[miss == missing_code(true) ? 1 : 0];
+  std::uint32_t h[4][12] = {};
+  const std::size_t n = c.nind;
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    ++h[0][bucket[r[j]]];
+    ++h[1][bucket[r[j + 1]]];
+    ++h[2][bucket[r[j + 2]]];
+    ++h[3][bucket[r[j + 3]]];
+  }
+  for (; j < n; ++j) ++h[0][bucket[r[j]]];
+  for (int k = 0; k < 12; ++k) {
+    const long v = long(h[0][k]) + h[1][k] + h[2][k] + h[3][k];
+    if (k == 10) {
+      s.missing += v;
+    } else if (k == 11) {
+      s.missing += v;
+      s.erroneous += v;
     } else {
-      s.count[std::size_t(g)] += n[g];
-      s.typed += n[g];
+      s.count[std::size_t(k)] += v;
+      s.typed += v;
     }
   }
   std::vector<double> ratio;
@@ -332,36 +352,57 @@ std::vector<individual_stats> count_individuals(const cross &c, unsigned threads
   for (int v = 0; v < 256; ++v)
     if (v == miss || v == g_error || v >= 10) kind[v] = 3;
   for (auto &s : out) s.crossovers.assign(ng, -1);
+  // one step of the automaton in one table: the next state, and in the upper byte the crossovers added
+  std::uint16_t step[64 * 16];
+  for (int st = 0; st < 64; ++st)
+    for (int v = 0; v < 16; ++v) step[st * 16 + v] = std::uint16_t(automaton.next[st][v] | automaton.add[st][v] << 8);
   auto work = [&](std::size_t from, std::size_t to) {
     const std::size_t n = to - from;
-    std::vector<std::uint8_t> state(n);
-    std::vector<long> xo(n), counts(4 * n);
+    // 32-bit states and counts, which stores of bytes cannot alias
+    std::vector<std::uint32_t> state(n), xo(n), counts(4 * n);
+    std::uint8_t kinds[256];
+    std::uint16_t steps[64 * 16];
+    std::memcpy(kinds, kind, sizeof kinds);
+    std::memcpy(steps, step, sizeof steps);
     for (std::size_t g = 0; g < ng; ++g) {
       const group &gr = c.groups[g];
       const bool count_xo = xo_counted && !gr.unmapped;
       const bool x = is_x_group(c, int(g));  // a male's X is hemizygous: typed, neither het nor homo
       std::fill(state.begin(), state.end(), xo_automaton::start);
       std::fill(xo.begin(), xo.end(), 0);
+      std::uint32_t *st = state.data(), *xp = xo.data(), *cnt = counts.data();
       for (std::size_t l = gr.first; l < gr.first + gr.count; ++l) {
         const std::uint8_t *r = c.row(l) + from;
-        if (!x)
-          for (std::size_t j = 0; j < n; ++j) ++counts[4 * j + kind[r[j]]];
-        else
+        if (!x && count_xo) {  // the common case in one pass
           for (std::size_t j = 0; j < n; ++j) {
-            const std::uint8_t k = kind[r[j]];
-            ++counts[4 * j + (k != 3 && (c.sexes[from + j] & sex_male) ? 0 : k)];
+            const unsigned v = r[j];
+            ++cnt[4 * j + kinds[v]];
+            const unsigned e = steps[st[j] * 16 + (v < 15 ? v : 15)];
+            st[j] = e & 0xff;
+            xp[j] += e >> 8;
           }
+          continue;
+        }
+        if (x) {  // a male's call counts as typed only
+          for (std::size_t j = 0; j < n; ++j) {
+            const std::uint8_t k = kinds[r[j]];
+            ++cnt[4 * j + (k != 3 && (c.sexes[from + j] & sex_male) ? 0 : k)];
+          }
+        } else {
+          for (std::size_t j = 0; j < n; ++j) ++cnt[4 * j + kinds[r[j]]];
+        }
         if (count_xo)
           for (std::size_t j = 0; j < n; ++j) {
-            std::uint8_t v = r[j] < 15 ? r[j] : 15;
-            xo[j] += automaton.add[state[j]][v];
-            state[j] = automaton.next[state[j]][v];
+            const unsigned v = r[j];
+            const unsigned e = steps[st[j] * 16 + (v < 15 ? v : 15)];
+            st[j] = e & 0xff;
+            xp[j] += e >> 8;
           }
       }
       if (count_xo)
         for (std::size_t j = 0; j < n; ++j) {
-          out[from + j].crossovers[g] = xo[j];
-          out[from + j].total_crossovers += xo[j];
+          out[from + j].crossovers[g] = long(xo[j]);
+          out[from + j].total_crossovers += long(xo[j]);
         }
     }
     for (std::size_t j = 0; j < n; ++j) {
@@ -369,7 +410,7 @@ std::vector<individual_stats> count_individuals(const cross &c, unsigned threads
       s.het = counts[4 * j + 1];
       s.homo = counts[4 * j + 2];
       s.missing = counts[4 * j + 3];
-      s.typed = counts[4 * j] + s.het + s.homo;
+      s.typed = long(counts[4 * j]) + s.het + s.homo;
     }
   };
   for_ranges(nind, threads, work, 64);

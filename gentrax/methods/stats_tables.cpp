@@ -1,10 +1,14 @@
 // The TSV tables of gentrax stats.
 #include "gentrax/methods/stats_tables.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+
+#include "gentrax/base/io.h"
 
 namespace gx {
 
@@ -62,13 +66,10 @@ static void put_general(std::string &o, double v) {
   o.append(b, r.ptr);
 }
 
-std::string locus_table(const cross &c, const std::vector<locus_stats> &s) {
-  class_set cls = genotype_classes(c);
-  std::string o = "record\tgroup\tlocus\tposition\ttyped\tmissing\tmissing_share";
-  for (const auto &n : cls.names) o += "\t" + n;
-  o += "\terroneous\tratio\tchisq\tdf\tp\n";
-  o.reserve(s.size() * (80 + 4 * cls.codes.size()));
-  for (std::size_t l = 0; l < s.size(); ++l) {
+// The rows of loci [from, to) of the locus table, appended to o.
+static void locus_rows(std::string &o, const cross &c, const std::vector<locus_stats> &s, const class_set &cls,
+                       std::size_t from, std::size_t to) {
+  for (std::size_t l = from; l < to; ++l) {
     const locus_stats &x = s[l];
     const locus &lc = c.loci[l];
     put(o, long(l + 1));
@@ -102,6 +103,32 @@ std::string locus_table(const cross &c, const std::vector<locus_stats> &s) {
     o += '\t';
     put_general(o, x.p);
     o += '\n';
+  }
+}
+
+std::string locus_table(const cross &c, const std::vector<locus_stats> &s, unsigned threads) {
+  class_set cls = genotype_classes(c);
+  std::string o = "record\tgroup\tlocus\tposition\ttyped\tmissing\tmissing_share";
+  for (const auto &n : cls.names) o += "\t" + n;
+  o += "\terroneous\tratio\tchisq\tdf\tp\n";
+  // the rows in one part a thread, joined in order
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, s.size() / 4096));
+  std::vector<std::string> text(parts);
+  for_ranges(
+      parts, unsigned(parts),
+      [&](std::size_t p0, std::size_t p1) {
+        for (std::size_t p = p0; p < p1; ++p) {
+          const std::size_t from = s.size() * p / parts, to = s.size() * (p + 1) / parts;
+          text[p].reserve((to - from) * (80 + 4 * cls.codes.size()));
+          locus_rows(text[p], c, s, cls, from, to);
+        }
+      });
+  std::size_t size = o.size();
+  for (const std::string &t : text) size += t.size();
+  o.reserve(size);
+  for (std::string &t : text) {
+    o += t;
+    std::string().swap(t);
   }
   return o;
 }

@@ -14,7 +14,7 @@ std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // record group locus position typed missing missing_share <one column per class> erroneous
 // ratio chisq df p
-std::string locus_table(const cross &c, const std::vector<locus_stats> &s);
+std::string locus_table(const cross &c, const std::vector<locus_stats> &s, unsigned threads = 1);
 // individual id typed missing missing_share heterozygosity crossovers xo_<group>...
 std::string individual_table(const cross &c, const std::vector<individual_stats> &s);
 // set record group locus (the first locus of a set is the one filter keeps)

@@ -6,9 +6,11 @@
 # the backcross, the error LOD for the F2s) -> gentrax export rqtl, and
 # read.cross must give back the X genotypes, the map and the sexes of the cross less the two removed
 # (after gxdma every genotype); gentrax stats must count X as geno.table does.
+# Then 300 random small crosses against read.cross (tests/rqtl/x_random.R).
 #   gentrax_rqtl_x.sh BIN_FOLDER
 set -eu
 bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
 if ! command -v Rscript >/dev/null 2>&1 || ! Rscript -e 'library(qtl)' >/dev/null 2>&1; then
   echo "R/qtl not installed: the X chromosome not compared by read.cross"
   exit 0
@@ -95,3 +97,5 @@ check("hyper", hyper)
 check("listeria", listeria)
 check("fakef2", fake.f2)
 R
+mkdir random
+(cd random && Rscript "$here/../rqtl/x_random.R" "$bin")

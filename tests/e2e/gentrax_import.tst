@@ -56,3 +56,5 @@ vcf_samples_file_not | gentrax | import vcf tpl.vcf --pop F2 --parents P1,P2 -S 
 vcf_regions_no_index | gentrax | import vcf tpl.vcf.gz --pop F2 --parents P1,P2 -r chr1 -o reg     | gentrax/tpl.vcf.gz | 1
 vcf_sample_unknown   | gentrax | import vcf tpl.vcf --pop F2 --parents P1,P2 -s o1,o99 -o sel       | gentrax/tpl.vcf | 1
 vcf_region_bad       | gentrax | import vcf tpl.vcf.gz --pop F2 --parents P1,P2 -r chr1:9-5 -o reg  | gentrax/tpl.vcf.gz gentrax/tpl.vcf.gz.tbi | 2
+# a deletion that overlaps two regions is read once; the site between them not at all
+vcf_regions_overlap  | gentrax | import vcf span.vcf.gz --pop F2 --parents P1,P2 -r chr1:100-110,chr1:120-130 -o span | gentrax/span.vcf.gz gentrax/span.vcf.gz.tbi | 0

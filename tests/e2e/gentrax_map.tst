@@ -29,7 +29,7 @@ estimate_with_map      | gentrax | map estimate bc.loc --map ordered.map -o esti
 estimate_file_order    | gentrax | map estimate f2.loc -o estimated.map                        | gentrax_map/f2.loc | 0
 estimate_kosambi_indep | gentrax | map estimate f2.loc --map f2.map --map-function kosambi --model independent --error-prob 0.02 -o estimated.map | gentrax_map/f2.loc gentrax_map/f2.map | 0
 # a dense backcross (60 loci over 40 cM) with 2 % of calls wrong, all in runs: the run-aware model
-# learns them (2.3 %) and gives 21 cM (the cross without the errors: 25.5), independent errors 118
+# learns them (2.0 %) and gives 21 cM (the cross without the errors: 25.5), independent errors 118
 estimate_runs_dense    | gentrax | map estimate dense.loc --map dense.map -o estimated.map      | gentrax_map/dense.loc gentrax_map/dense.map | 0
 estimate_indep_dense   | gentrax | map estimate dense.loc --map dense.map --model independent --error-prob 0.0001 -o estimated.map | gentrax_map/dense.loc gentrax_map/dense.map | 0
 # the sparse fixtures (4 to 5 cM between neighbours) fall back to independent errors, saying why

@@ -31,3 +31,11 @@ msg_from_long       | gxdma | s one.dat           | gxdma_trans/one.dat gxdma_tr
 msg_unknown_to      | gxdma | s one.dat           | gxdma_trans/one.dat gxdma_trans/unknown.tr=bad.tr    | 1
 msg_cp_unknown_to   | gxdma | s cpone.dat         | gxdma_trans/cpone.dat gxdma_trans/cpunknown.tr=bad.tr | 1
 msg_no_instructions | gxdma | s one.dat           | gxdma_trans/one.dat gxdma_trans/empty.tr=bad.tr      | 1
+# two-letter codes taken a pair at a time: a blank apart, side by side, among comments, tabs and
+# line breaks; a pair that is no code and one broken by a line end are reported as genotypes
+pairs               | gxdma | pairs.dat           | gxdma_trans/pairs.dat gxdma_trans/codes.tr           | 0
+pairs_one_thread    | gxdma | s pairs.dat         | gxdma_trans/pairs.dat gxdma_trans/codes.tr           | 0 | env=GENTRAX_THREADS=1
+# the same in the transposed layout, where a genotype is a word: "A?" is no code
+pairs_transposed    | gxdma | s pairs_t.dat       | gxdma_trans/pairs_t.dat gxdma_trans/codes.tr         | 0
+# CP's own two-letter codes, side by side and a blank apart, after annotations; "zz" is no code
+cp_pairs            | gxdma | s cp_pairs.dat      | gxdma_trans/cp_pairs.dat                             | 0

@@ -63,7 +63,7 @@ got=$(complete_line gentrax plot geno --wi)
 got=$(complete_line gentrax stats --m)
 [ "$got" = "--map " ] || say "completion of 'gentrax stats --m': '$got'"
 # the values of the enumerated options
-for c in "clean --method |errorlod smooth " "export rqtl --format |csv csvr " "import rqtl --format csv|csv csvr " \
+for c in "clean --method |errorlod hmm smooth " "export rqtl --format |csv csvr " "import rqtl --format csv|csv csvr " \
          "clean --map-function |haldane kosambi " "map estimate --model |independent runs " "import vcf --pop D|DH DH1 DH2 " "import rqtl --pop R|RI "; do
   words=${c%%|*}
   want=${c#*|}

@@ -12,6 +12,9 @@
 
 #include "gentrax/base/error.h"
 #include "gentrax/formats/importer.h"
+#include "gentrax/formats/importstore.h"
+#include "gentrax/formats/locfile.h"
+#include "gentrax/formats/nametable.h"
 #include "gentrax/formats/mapfile.h"
 #include "gentrax/formats/rqtlfile.h"
 #include "gentrax/formats/sitecode.h"
@@ -469,4 +472,84 @@ TEST(GentraxImport, RegionsAndTargetsAsBcftoolsSpellsThem) {
   EXPECT_EQ(b.spans["chr1"], (std::vector<std::pair<long, long>>{{100, 200}}));
   EXPECT_EQ(b.spans["chr2"], (std::vector<std::pair<long, long>>{{1, 1}}));
   fs::remove(p);
+}
+
+TEST(GentraxImport, LinesLongerThanABatchAreReadWhole) {
+  // 300,000 samples: each record is longer than the mebibyte a thread takes at a time
+  const std::size_t ns = 300000;
+  std::string v = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+  for (std::size_t j = 0; j < ns; ++j) v += "\ts" + std::to_string(j);
+  v += "\n";
+  for (int k = 1; k <= 3; ++k) {
+    v += "1\t" + std::to_string(100 * k) + "\t.\tA\tC\t.\t.\t.\tGT";
+    for (std::size_t j = 0; j < ns; ++j) v += (j + std::size_t(k)) % 3 ? "\t0/1" : "\t1/1";
+    v += "\n";
+  }
+  fs::path p = temp("long.vcf");
+  std::ofstream(p, std::ios::binary) << v;
+  for (unsigned t : {1u, 2u}) {
+    gx::vcf_reader in(p.string(), t);
+    long records = 0, ones = 0;
+    in.scan(false, false, t, [&](unsigned, gx::vcf_record &r) {
+      ++records;
+      ASSERT_EQ(r.allele.size(), 2 * ns);
+      for (std::size_t j = 0; j < ns; ++j) ones += r.allele[2 * j];
+    }, [](unsigned, long) {});
+    EXPECT_EQ(records, 3) << t;
+    EXPECT_EQ(ones, long(ns)) << t;  // a third of the calls 1/1, whose first allele is 1
+  }
+  fs::remove(p);
+}
+
+TEST(GentraxImport, TheCompactStoreWritesWhatTheBuilderWrites) {
+  // thousands of loci (the name table grows), chromosomes in and out of order, IDs that repeat
+  // in another case, unusable IDs and made names that collide; any number of threads
+  const std::size_t nind = 7;
+  gx::import_builder b(nind);
+  gx::import_store st(nind, [](long line) { return "x.vcf:" + std::to_string(line); });
+  std::string dup1, dup2;
+  std::vector<std::uint8_t> row(nind);
+  for (long k = 0; k < 6000; ++k) {
+    const std::string chrom = "chr" + std::to_string(k % 7 == 3 ? 2 : (k / 1500) % 3 + 1);
+    const std::string pos = std::to_string(1000 + (k * 7919) % 5000);
+    std::string id = k % 11 == 0 ? "." : k % 13 == 0 ? "RS" + std::to_string(k / 2) : "rs" + std::to_string(k / 2);
+    if (k % 17 == 0) id = "an_id_longer_than_twenty";
+    for (std::size_t j = 0; j < nind; ++j) row[j] = std::uint8_t((k + long(j)) % 3);
+    gx::name_row info{"", chrom, pos, id, "A", "C", "A,C"};
+    const std::string given = b.add(id, info, std::stod(pos) / 1e6, k % 5 ? "" : "abxab", row.data(),
+                                    "x.vcf:" + std::to_string(k + 10), dup1);
+    st.add(id, gx::import_store::hash_name(id), chrom, pos, id + "\tA\tC\tA,C", std::stod(pos) / 1e6,
+           k % 5 ? "" : "abxab", row.data(), k + 10, dup2);
+    ASSERT_EQ(dup2, dup1) << k;
+  }
+  EXPECT_EQ(st.size(), b.size());
+  gx::cross head;
+  head.popname = "x";
+  head.top = {"; a comment"};
+  const std::vector<std::string> comments{"; the map"};
+  fs::path d1 = temp("builder"), d2 = temp("store");
+  {
+    gx::cross c = head;
+    gx::genetic_map m;
+    m.comments = comments;
+    std::vector<gx::name_row> rows;
+    b.finish(c, m, rows);
+    gx::output_file dat(d1.string() + ".dat"), map(d1.string() + ".map"), names(d1.string() + ".names.tsv");
+    gx::write_loc(dat, c);
+    gx::write_map(map, m);
+    gx::write_names(names, rows);
+    dat.commit(), map.commit(), names.commit();
+  }
+  for (unsigned threads : {1u, 3u}) {
+    {
+      gx::output_file dat(d2.string() + ".dat"), map(d2.string() + ".map"), names(d2.string() + ".names.tsv");
+      st.write(dat, map, names, head, comments, threads);
+      dat.commit(), map.commit(), names.commit();
+    }
+    for (const char *e : {".dat", ".map", ".names.tsv"}) {
+      EXPECT_EQ(slurp(d2.string() + e), slurp(d1.string() + e)) << e << ", " << threads << " threads";
+      fs::remove(d2.string() + e);
+    }
+  }
+  for (const char *e : {".dat", ".map", ".names.tsv"}) fs::remove(d1.string() + e);
 }

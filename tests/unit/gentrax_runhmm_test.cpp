@@ -225,7 +225,7 @@ TEST(RunHmm, JudgesNeighboursTogether) {
 
 // A cross simulated from the model itself: EM finds rates near the truth.
 gx::cross simulate(gx::pop type, std::size_t nloc, std::size_t nind, double cm, const gx::run_rates &truth,
-                   unsigned seed) {
+                   unsigned seed, std::vector<bool> *wrong = nullptr) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> u(0, 1);
   gx::cross c;
@@ -270,13 +270,50 @@ gx::cross simulate(gx::pop type, std::size_t nloc, std::size_t nind, double cm, 
         }
         if (kind && shown == truth_class) kind = 0;
         int call = kind ? shown : truth_class;
+        if (wrong) wrong->push_back(kind != 0);
         std::uint8_t code = K == 3 ? std::uint8_t(call == 0 ? gx::g_a : call == 1 ? gx::g_h : gx::g_b)
                                    : std::uint8_t(call == 0 ? gx::g_a : gx::g_h);
-        if (u(rng) < 0.03) code = gx::g_missing1;
+        if (u(rng) < 0.03) {
+          code = gx::g_missing1;
+          if (wrong) wrong->back() = false;
+        }
         c.geno[(g.first + l) * nind + j] = code;
       }
     }
   return c;
+}
+
+// The cut of the best expected F1 expects about the F1 it gets, on a dense map and a sparse one.
+TEST(RunHmm, TheExpectedF1IsTheOneFound) {
+  const gx::run_rates truth{0.008, 0.003, 0.35};
+  for (double cm : {0.5, 5.0}) {
+    std::vector<bool> wrong;  // in the order of simulate: group, individual, locus
+    gx::cross c = simulate(gx::pop::BC1, 300, 150, cm, truth, 11, &wrong);
+    gx::runhmm_params p;
+    p.threads = 2;
+    gx::learned_rates lr = gx::learn_rates(c, {true, true}, p);
+    ASSERT_FALSE(std::isnan(lr.f1_cut));
+    EXPECT_GE(lr.f1_cut, 0.1);
+    EXPECT_LT(lr.f1_cut, 0.9);
+    long tp = 0, removed = 0, errors = 0;
+    std::size_t k = 0;
+    for (const gx::group &g : c.groups) {
+      std::vector<double> post(g.count * c.nind);
+      gx::runhmm_group(c, g, p, lr.all, post.data(), nullptr);
+      for (std::size_t j = 0; j < c.nind; ++j)
+        for (std::size_t l = 0; l < g.count; ++l, ++k) {
+          const bool bad = wrong[k], out = post[l * c.nind + j] > lr.f1_cut;
+          errors += bad;
+          removed += out;
+          tp += bad && out;
+        }
+    }
+    const double f1 = 2.0 * double(tp) / double(removed + errors);
+    EXPECT_NEAR(lr.expected_f1, f1, 0.06) << cm << " cM, cut " << lr.f1_cut;
+    if (cm > 1) {
+      EXPECT_LT(lr.f1_cut, 0.5);  // on a sparse map the best cut lies below one half
+    }
+  }
 }
 
 TEST(RunHmm, LearnsTheRates) {

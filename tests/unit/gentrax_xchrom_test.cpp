@@ -3,9 +3,15 @@
 // it, and the sex lines of the locus file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "gentrax/base/error.h"
+#include "gentrax/formats/locfile.h"
 #include "gentrax/formats/rqtlfile.h"
 #include "gentrax/formats/xchrom.h"
 
@@ -155,6 +161,70 @@ TEST(gentrax_xchrom, sex_lines) {
   for (const char *bad : {"; sex of individual : male", "; sex of individual 2: other", "; sex of individual 2: male, pgm 2",
                           "; individual 2: male", "; sex of individual 2 male"})
     EXPECT_FALSE(gx::parse_sex_line(bad, n, s)) << bad;
+}
+
+// A locus file of a backcross with X: four individuals, the second removed by gxdma after the
+// blocks were written; `change` replaces one text of it.
+std::string x_file(const std::string &from = "", const std::string &to = "") {
+  std::string t =
+      "; 1 removed individual:  2\n"
+      "; individual 1: m1\n; individual 2: f2\n; individual 3: m3\n; individual 4: f4\n"
+      "; chromosome X as R/qtl holds it: a = AA or AY, h = AB or BY\n"
+      "; sex of individual 1: male\n; sex of individual 2: female\n; sex of individual 3: male\n"
+      "; sex of individual 4: female\n\n"
+      "name = x\npopt = BC1\nnloc = 1\nnind = 3\n\n; linkage group  1 (x):\nx1                  \n  aha\n";
+  if (!from.empty()) t.replace(t.find(from), from.size(), to);
+  return t;
+}
+
+gx::cross read_text(const std::string &text) {
+  const std::string path = "/tmp/gentrax_xchrom_" + std::to_string(::getpid()) + ".loc";
+  std::ofstream(path, std::ios::binary) << text;
+  struct gone {
+    std::string p;
+    ~gone() { std::remove(p.c_str()); }
+  } g{path};
+  return gx::read_loc(path);
+}
+
+TEST(gentrax_xchrom, sex_block_read_with_the_removals) {
+  gx::cross c = read_text(x_file());
+  ASSERT_EQ(c.sexes.size(), 3u);
+  EXPECT_EQ(c.sexes, (std::vector<std::uint8_t>{gx::sex_male, gx::sex_male, 0}));
+  EXPECT_EQ(c.ids, (std::vector<std::string>{"m1", "m3", "f4"}));
+  EXPECT_TRUE(gx::has_x(c));
+  EXPECT_EQ(gx::loc_text(c), x_file());  // written back as read
+  // individuals dropped: both blocks renewed together, the coding line first
+  gx::keep(c, {}, {true, false, true});
+  const std::string renewed =
+      "; individual 1: m1\n; individual 2: f4\n"
+      "; chromosome X as R/qtl holds it: a = AA or AY, h = AB or BY\n"
+      "; sex of individual 1: male\n; sex of individual 2: female\n; 1 removed individual:  2\n\nname = x\n";
+  EXPECT_EQ(gx::loc_text(c).substr(0, renewed.size()), renewed);
+  // without sex lines the group named x is no X
+  gx::cross plain = read_text(x_file("; sex of individual 1: male\n; sex of individual 2: female\n"
+                                     "; sex of individual 3: male\n; sex of individual 4: female\n", ""));
+  EXPECT_TRUE(plain.sexes.empty());
+  EXPECT_FALSE(gx::has_x(plain));
+}
+
+TEST(gentrax_xchrom, sex_block_faults_name_the_line) {
+  const std::pair<std::string, std::string> faults[][1] = {
+      {{"; sex of individual 4: female\n", ""}},
+      {{"; sex of individual 3: male\n", "; sex of individual 5: male\n"}},
+  };
+  const char *want[] = {
+      ":7: the comment lines give the sexes of 2 individuals for 3 individuals",
+      ":9: individual 5 where 3 was expected in the list of sexes",
+  };
+  for (std::size_t k = 0; k < 2; ++k) {
+    try {
+      read_text(x_file(faults[k][0].first, faults[k][0].second));
+      ADD_FAILURE() << "read: " << want[k];
+    } catch (const gx::input_error &e) {
+      EXPECT_NE(std::string(e.what()).find(want[k]), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

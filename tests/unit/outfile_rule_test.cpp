@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,14 +28,15 @@ namespace {
 using namespace program_run;
 using names = std::set<std::string>;
 
-// A DH locus file of `groups` linkage groups of `loci` loci and 50 more for each group before,
-// genotypes drawn from seed.
-std::string dh_loc(int groups, int loci, int nind, unsigned seed) {
-  std::string t = "name = t\npopt = DH\nnloc = " + std::to_string(groups * loci + 25 * groups * (groups - 1)) + "\nnind = " + std::to_string(nind) +
-                  "\n\n";
-  for (int g = 1; g <= groups; ++g) {
+// A DH locus file of linkage groups c1, c2, ... of the given numbers of loci, genotypes drawn
+// from seed.
+std::string dh_loc_of(const std::vector<int> &loci, int nind, unsigned seed) {
+  int nloc = 0;
+  for (int n : loci) nloc += n;
+  std::string t = "name = t\npopt = DH\nnloc = " + std::to_string(nloc) + "\nnind = " + std::to_string(nind) + "\n\n";
+  for (std::size_t g = 1; g <= loci.size(); ++g) {
     t += "; linkage group  " + std::to_string(g) + " (c" + std::to_string(g) + "):\n";
-    for (int l = 0; l < loci + 50 * (g - 1); ++l) {
+    for (int l = 0; l < loci[g - 1]; ++l) {
       std::string name = "g" + std::to_string(g) + "m" + std::to_string(l);
       t += name + std::string(20 - name.size(), ' ');
       for (int j = 0; j < nind; ++j) {
@@ -49,6 +51,13 @@ std::string dh_loc(int groups, int loci, int nind, unsigned seed) {
     }
   }
   return t;
+}
+
+// `groups` linkage groups of `loci` loci and 50 more for each group before.
+std::string dh_loc(int groups, int loci, int nind, unsigned seed) {
+  std::vector<int> sizes;
+  for (int g = 0; g < groups; ++g) sizes.push_back(loci + 50 * g);
+  return dh_loc_of(sizes, nind, seed);
 }
 
 // A file as smooth reads it: the multi-line layout with CR LF line ends.
@@ -133,15 +142,17 @@ struct program_case {
   std::string full_text;
 };
 
-std::vector<program_case> four_programs() {
+// The loci (or log lines) of the inputs are 40 times `scale`.
+std::vector<program_case> four_programs(int scale = 1) {
+  const int n = 40 * scale;
   return {
-      {"gxdma", {{"x.dat", f2_dat(40, 60)}}, {"x.dat", "o", "s"}, "x.loc", {}, 1, "error opening x.loc\n", 1,
+      {"gxdma", {{"x.dat", f2_dat(n, 60)}}, {"x.dat", "o", "s"}, "x.loc", {}, 1, "error opening x.loc\n", 1,
        "error writing to file  x.loc\n"},
-      {"smooth", {{"t.LOC", smooth_loc(40, 60)}, {"t.SML", ""}}, {"t", "0.5"}, "t.PRO", {"Results.txt"}, 5,
+      {"smooth", {{"t.LOC", smooth_loc(n, 60)}, {"t.SML", ""}}, {"t", "0.5"}, "t.PRO", {"Results.txt"}, 5,
        "Runtime error 005", 101, "Runtime error 101"},
-      {"Tailcut", {{"t.LOG", tailcut_log(40)}}, {"t"}, "t.MAP", {}, 5, "Runtime error 005", 101,
+      {"Tailcut", {{"t.LOG", tailcut_log(n)}}, {"t"}, "t.MAP", {}, 5, "Runtime error 005", 101,
        "Runtime error 101"},
-      {"gentrax", {{"in.loc", dh_loc(2, 40, 60, 4)}}, {"clean", "in.loc", "-t", "0.7", "-o", "out.loc", "--removed", "r.tsv"},
+      {"gentrax", {{"in.loc", dh_loc(2, n, 60, 4)}}, {"clean", "in.loc", "-t", "0.7", "-o", "out.loc", "--removed", "r.tsv"},
        "out.loc", {"r.tsv"}, 1, "gentrax clean: out.loc: cannot be replaced: the current folder takes no new files", 1,
        "gentrax clean: out.loc: write error: No space left on device"},
   };
@@ -238,6 +249,34 @@ TEST(output_rule, gxdma_finds_a_folder_closed_to_new_files_before_it_reads_the_d
   EXPECT_EQ(entries(f / "closed"), names{});
 }
 
+TEST(output_rule, a_full_disk_fails_the_run_and_keeps_every_old_file) {
+  for (const program_case &c : four_programs(100)) {
+    // the size of the outputs, from a run with room
+    folder roomy;
+    lay_out(roomy, c);
+    ASSERT_EQ(run(roomy.path, c.program, c.args).status, 0) << c.program;
+    std::size_t in = 0, out = 0;
+    for (const auto &i : c.inputs) in += i.second.size();
+    out += read_file(roomy / c.output).size();
+    for (const std::string &o : c.others) out += read_file(roomy / o).size();
+    // a file system that holds the inputs and the old files, and half the new ones
+    folder f;
+    const std::size_t page = 4096, size = (in + out / 2 + 4 * page) / page * page;
+    if (mount("tmpfs", f.path.c_str(), "tmpfs", 0, ("size=" + std::to_string(size)).c_str()) != 0)
+      GTEST_SKIP() << "no file system of limited size can be mounted here";
+    lay_out(f, c);
+    finished r = run(f.path, c.program, c.args);
+    EXPECT_EQ(r.status, c.full_status) << c.program << "\n" << r.out;
+    // gentrax names the output that found the disk full, which may be either of its two
+    const std::string said = c.program == "gentrax" ? "write error: No space left on device" : c.full_text;
+    EXPECT_NE(r.out.find(said), std::string::npos) << c.program << "\n" << r.out;
+    EXPECT_EQ(read_file(f / c.output), old_text) << c.program;
+    for (const std::string &o : c.others) EXPECT_EQ(read_file(f / o), old_text) << c.program << " " << o;
+    EXPECT_EQ(f.entries(), all_files(c)) << c.program;
+    umount2(f.path.c_str(), MNT_DETACH);
+  }
+}
+
 // A file size limit in the child, which also ignores the signal the limit sends.
 std::function<void()> file_limit(rlim_t bytes) {
   return [bytes] {
@@ -309,8 +348,10 @@ TEST(output_rule, runs_at_once_into_one_set_of_targets_leave_the_whole_set_of_on
     folder f;
     ASSERT_EQ(mkdir((f / "a").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((f / "b").c_str(), 0755), 0);
-    write_file(f / "a/x.loc", dh_loc(4, 300, 120, 6));
-    write_file(f / "b/x.loc", dh_loc(4, 300, 120, 7));
+    // one large group first in the one, last in the other: as the two runs write, the second
+    // overtakes the first, so parts replaced one at a time would mix the two
+    write_file(f / "a/x.loc", dh_loc_of({6000, 100, 100, 100}, 120, 6));
+    write_file(f / "b/x.loc", dh_loc_of({100, 100, 100, 6000}, 120, 7));
     auto args_for = [&](const std::string &in) {
       std::vector<std::string> a = s.args;
       for (std::string &x : a)
@@ -343,21 +384,33 @@ TEST(output_rule, a_split_killed_at_any_moment_leaves_the_old_set_or_the_new_one
   const std::vector<std::string> fresh = contents(f, parts);
   const std::vector<std::string> old(parts.size(), old_text);
   const names files = f.entries();
+  // the kills fall over the whole time of a run
+  for (const std::string &p : parts) write_file(f / p, old_text);
+  auto begun = std::chrono::steady_clock::now();
+  ASSERT_EQ(run(f.path, "gentrax", {"split", "x.loc"}).status, 0);
+  const auto whole = std::chrono::steady_clock::now() - begun;
   int old_seen = 0, new_seen = 0;
-  for (int delay_ms : {0, 2, 5, 10, 20, 40, 60, 90, 130, 200, 300}) {
+  std::set<pid_t> killed;
+  for (int k = 0; k < 40; ++k) {
+    const auto delay = whole * (k % 20) / 20;
+    const int delay_ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count());
     for (const std::string &p : parts) write_file(f / p, old_text);
     started s = start(f.path, "gentrax", {"split", "x.loc"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    std::this_thread::sleep_for(delay);
     kill(s.pid, SIGKILL);
     wait_for(s);
     std::vector<std::string> now = contents(f, parts);
     EXPECT_TRUE(now == old || now == fresh) << "killed after " << delay_ms << " ms: a mixture";
     (now == old ? old_seen : new_seen) += 1;
     // killed while writing, the run leaves nothing; killed in the moment its set takes the
-    // parts' names, the hidden copies it held for that, which the next run into the folder removes
+    // parts' names, the hidden copies it held for that, which the next run that gets as far as
+    // writing removes
+    killed.insert(s.pid);
     for (const std::string &n : f.entries()) {
       if (files.count(n)) continue;
-      EXPECT_NE(n.find("." + std::to_string(s.pid) + "-"), std::string::npos) << "left by another run: " << n;
+      bool of_killed = false;
+      for (pid_t p : killed) of_killed = of_killed || n.find("." + std::to_string(p) + "-") != std::string::npos;
+      EXPECT_TRUE(of_killed) << "not left by a killed run: " << n;
     }
   }
   EXPECT_GT(old_seen, 0) << "no run was killed before its end";
@@ -470,6 +523,24 @@ TEST(outfile, an_ending_signal_removes_the_watched_names) {
     EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << "signal " << sig;
     EXPECT_EQ(f.entries(), names{}) << "signal " << sig;
   }
+}
+
+TEST(outfile, the_hidden_names_of_ended_runs_are_removed_by_the_next_run) {
+  folder f;
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string of_ended = ".x.loc." + std::to_string(ended) + "-0.tmp";
+  const std::string old_copy = ".y.loc." + std::to_string(ended) + "-3.tmp.old";
+  const std::string of_running = ".x.loc." + std::to_string(getppid()) + "-0.tmp";
+  const std::string not_ours = ".x.loc.notes.tmp";
+  for (const std::string &n : {of_ended, old_copy, of_running, not_ours}) write_file(f / n, "left");
+  ASSERT_EQ(mkdir((f / ("." + std::to_string(ended) + "-1.tmp")).c_str(), 0755), 0);  // a folder is no file of ours
+  outfile::output o;
+  ASSERT_NE(outfile::open(o, f / "x.loc"), nullptr);
+  std::fputs("new\n", o.f);
+  ASSERT_TRUE(outfile::close(o) && outfile::commit(o));
+  EXPECT_EQ(f.entries(), (names{"x.loc", of_running, not_ours, "." + std::to_string(ended) + "-1.tmp"}));
 }
 
 }  // namespace
