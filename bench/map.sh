@@ -114,10 +114,17 @@ for step in group order estimate; do
     order) args="bc.loc --map groups.map -o ordered.map" ;;
     estimate) args="bc.loc --map ordered.map -o estimated.map" ;;
   esac
-  # shellcheck disable=SC2086
-  (cd "$w" && /usr/bin/time -v "$B/gentrax" map $step $args -j "$J" >"$step.log" 2>"$step.time")
-  t=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$w/$step.time")
-  m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$w/$step.time")
+  if [ -x /usr/bin/time ]; then
+    # shellcheck disable=SC2086
+    (cd "$w" && /usr/bin/time -v "$B/gentrax" map $step $args -j "$J" >"$step.log" 2>"$step.time")
+    t=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$w/$step.time")
+    m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$w/$step.time")
+  else
+    # without GNU time: the wall clock only
+    # shellcheck disable=SC2086
+    t=$(cd "$w" && secs sh -c "exec \"$B/gentrax\" map $step $args -j $J >$step.log 2>&1")
+    m=0
+  fi
   printf 'chain\t%s\t%s\t%s\n' "$step" "$t" "$m" >>"$RES"
   say "  chain $step, $CHAIN loci x 300: $t s, $m KiB"
 done
