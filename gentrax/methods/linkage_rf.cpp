@@ -159,6 +159,15 @@ rf_pair solve(const table_cell *cells, int k, double max_rf, double meioses) {
   double f, df, r;
   const double lo = 1e-12, hi = 1 - 1e-12;
   slope(cells, k, 0.01, f, df);
+  if (f > 0 && max_rf > 0.01 && max_rf < 0.5) {
+    // still climbing at the limit: the maximum lies beyond it, which is all the caller asks
+    double fl;
+    slope(cells, k, max_rf, fl, df);
+    if (fl > 0) {
+      out.rf = 1;
+      return out;
+    }
+  }
   if (f > 0) {
     double fm;
     slope(cells, k, 0.5, fm, df);

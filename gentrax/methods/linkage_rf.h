@@ -63,7 +63,8 @@ linkage_data pack_loci(const cross &c, const std::vector<std::size_t> &which = {
 // individuals typed at both; the others: the maximum of the likelihood of the class-pair table,
 // sought from 0.01 upwards or downwards as an EM from there goes, on [0, 1].
 rf_pair estimate_pair(const linkage_data &d, std::size_t i, std::size_t j);
-// Only the fraction when LOD is not needed beyond the limit: the LOD is left 0 when rf > max_rf.
+// The same for a caller that needs the pair only when its fraction is at most max_rf: the LOD is
+// left 0 above it, and for the table types a fraction above it is not sought (rf is then 1).
 rf_pair estimate_pair(const linkage_data &d, std::size_t i, std::size_t j, double max_rf);
 
 // Pairs where each class is one state (two-class types): recombinant and typed counts.
