@@ -160,6 +160,17 @@ std::vector<locus_group> formed_groups(const cross &c, const linkage_data &d, co
   return out;
 }
 
+// A line for the summary when CP loci without a usable segregation type took part in no pair.
+std::string idle_loci(const cross &c, const linkage_data &d) {
+  if (c.type != pop::CP) return "";
+  std::size_t idle = 0;
+  for (const auto &s : d.slots) idle += s.nclass == 0;
+  if (idle == 0) return "";
+  return fmt("%zu CP loc%s without a segregation type (<abxcd>, <lmxll>, ...) or with calls it does not allow "
+             "took part in no pair\n",
+             idle, idle == 1 ? "us" : "i");
+}
+
 std::string limits_text(const linkage_limits &lim) {
   return fmt("LOD at least %g and recombination fraction at most %g", lim.lod, lim.max_rf);
 }
@@ -276,7 +287,8 @@ int run_map_rf(const map_options &o) {
   if (o.output != "-")
     write_summary(fmt("%s: %zu pair%s written (%s), %zu loci, %zu individuals, %s\n", display_name(o.input).c_str(),
                       rows, rows == 1 ? "" : "s", o.all ? "every pair" : fmt("LOD at least %g", o.limits.lod).c_str(),
-                      n, c.nind, pop_text(c.type, c.generation).c_str()),
+                      n, c.nind, pop_text(c.type, c.generation).c_str()) +
+                      idle_loci(c, d),
                   o.quiet, false);
   return 0;
 }
@@ -307,6 +319,7 @@ int run_map_group(const map_options &o) {
                         c.nloc() - g.unlinked.size(), groups.size(), groups.size() == 1 ? "" : "s", g.unlinked.size(),
                         limits_text(o.limits).c_str());
   for (const locus_group &lg : groups) sum += fmt("group %s: %zu loci\n", lg.name.c_str(), lg.loci.size());
+  sum += idle_loci(c, d);
   write_summary(sum, o.quiet, o.output == "-");
   return 0;
 }

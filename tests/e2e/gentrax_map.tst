@@ -16,6 +16,8 @@ rf_ri                  | gentrax | map rf ri.loc -o rf.tsv                      
 # CP: with phases as given; without, the likeliest of the four phases of each pair
 rf_cp_phases           | gentrax | map rf cp.loc -o rf.tsv                                     | gentrax_errorlod/cp.loc | 0
 rf_cp_no_phases        | gentrax | map rf cp.loc -o rf.tsv                                     | gentrax_errorlod/cp_nophase.loc=cp.loc | 0
+# a CP locus without a segregation type takes part in no pair: unlinked, and the summary says so
+group_cp_untyped_locus | gentrax | map group cp.loc -o groups.map                              | gentrax_map/cp_one_untyped.loc=cp.loc | 0
 # groups of the shuffled BC1: c01 and c02 apart, the loci with random calls unlinked
 group_bc               | gentrax | map group bc.loc -o groups.map                              | gentrax_map/bc.loc | 0
 group_bc_threads_5     | gentrax | map group bc.loc -o groups.map -j 5                         | gentrax_map/bc.loc | 0
