@@ -2,7 +2,7 @@
 # The benchmark command: builds the project, makes the data, times gxdma and smooth beside cat, PLINK 1.9 and R/qtl, writes bench/RESULTS.md.
 #
 #   sh bench/run.sh [--large] [--genome] [--runs N] [--slow-runs N] [--no-install] [--no-peers]
-#                   [--no-quality] [--no-profile] [--no-wide] [--sizes "2000 20000"] [--out FILE]
+#                   [--no-quality] [--no-profile] [--no-wide] [--no-map] [--sizes "2000 20000"] [--out FILE]
 #                   [--only-hmm]
 #
 # --large adds the size of 200,000 loci (about 5 minutes more, 2 GB of disk); --genome runs
@@ -13,6 +13,8 @@
 # fast jobs (default 15, after one run to warm up), --slow-runs those of the R/qtl jobs (default
 # 3). Each job first runs once under GNU time, which checks that it works and measures its peak memory;
 # then the timed runs follow (hyperfine, or bench's own timer when hyperfine is missing).
+# --no-map leaves out the rows of gentrax map (bench/map.sh: about 25 minutes, most of it R/qtl
+# and the chain of 10^5 loci).
 # --only-hmm runs the rows of the run-aware error model alone (a few minutes) and replaces their
 # section of the report, keeping the rest. Everything is built and generated under bench/build/,
 # which git ignores.
@@ -34,6 +36,7 @@ INSTALL=1
 PEERS=1
 QUALITY=1
 PROFILE=1
+MAPS=1
 WIDE=1
 ONLY_HMM=0
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -55,6 +58,7 @@ while [ $# -gt 0 ]; do
     --no-peers) PEERS=0 ;;
     --no-quality) QUALITY=0 ;;
     --no-profile) PROFILE=0 ;;
+    --no-map) MAPS=0 ;;
     --no-wide) WIDE=0 ;;
     --out) OUT=$2; shift ;;
     --sizes) SIZES_SET=$2; shift ;;
@@ -829,8 +833,11 @@ bench_errorlod
 [ "$QUALITY" = 1 ] && quality_errorlod
 [ "$QUALITY" = 1 ] && quality_hmm
 [ "$PROFILE" = 1 ] && profile
+# gentrax map: quality beside R/qtl, speed beside est.rf, the whole chain (bench/map.sh)
+[ "$MAPS" = 1 ] && GENTRAX_THREADS=$JOBS sh "$BENCH/map.sh" --build "$BUILD"
 note_run
 sh "$BENCH/report.sh" "$RES" "$OUT" || die "the report could not be written"
+[ "$MAPS" = 1 ] && [ -f "$BUILD/map/section.md" ] && { printf '\n'; cat "$BUILD/map/section.md"; } >>"$OUT"
 say ""
 sed -n '/^Ratios of the same job/,/^Other population types/p' "$OUT" | sed '$d'
 sed -n '/^| loci | cleanGeno/,/^$/p' "$OUT"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gentrax/cmd_plot.h"
+#include "gentrax/cmd_plot_maps.h"
 #include "gentrax/cli.h"
 #include "gentrax/commands.h"
 #include "gentrax/plot/draw.h"
@@ -233,7 +234,11 @@ int cmd_plot(int argc, char **argv) {
                    {"qc", plot_qc, "[OPTIONS] IN.loc -o OUT.png|OUT.svg|OUT.pdf",
                     "missing shares, segregation distortion and crossovers"},
                    {"scores", plot_scores, "[OPTIONS] SCORES.tsv|Results.txt -o OUT.png|OUT.svg|OUT.pdf",
-                    "the distribution of the neighbourhood scores and the threshold"}},
+                    "the distribution of the neighbourhood scores and the threshold"},
+                   {"rf", plot_rf, "[OPTIONS] IN.loc -o OUT.png|OUT.svg|OUT.pdf",
+                    "the pairwise recombination fractions and LODs as a heat map"},
+                   {"map", plot_map, "[OPTIONS] A.map B.map -o OUT.png|OUT.svg|OUT.pdf",
+                    "two maps side by side, the same loci joined"}},
                   argc, argv);
 }
 

@@ -19,6 +19,7 @@ int cmd_stats(int argc, char **argv);
 int cmd_filter(int argc, char **argv);
 int cmd_plot(int argc, char **argv);
 int cmd_report(int argc, char **argv);
+int cmd_map(int argc, char **argv);
 
 inline constexpr command commands[] = {
     {"Checking and cleaning", nullptr, nullptr},
@@ -33,6 +34,8 @@ inline constexpr command commands[] = {
     {"filter", cmd_filter, "drop the loci and individuals that stats finds wanting"},
     {"plot", cmd_plot, "pictures of the genotypes, the quality and the scores (PNG, SVG, PDF)"},
     {"report", cmd_report, "one HTML page of the summary, tables, pictures and error model of a file"},
+    {"Maps", nullptr, nullptr},
+    {"map", cmd_map, "recombination fractions, linkage groups, marker order and map distances"},
 };
 
 }  // namespace gx

@@ -14,7 +14,7 @@ qc_cp_svg             | gentrax | plot qc cp.loc -o qc.svg --width 700 --height 
 scores_table          | gentrax | plot scores scores.tsv -t 0.7 -o s.png --width 700 --height 400  | gentrax_plot/scores.tsv | 0
 scores_results_txt    | gentrax | plot scores Results.txt -t 0.5 -o s.svg --width 700 --height 400 | gentrax_plot/Results.txt | 0
 no_picture_kind       | gentrax | plot                                                             | | 2
-unknown_picture_kind  | gentrax | plot map cross.loc -o x.png                                      | gentrax_stats/cross.loc | 2
+unknown_picture_kind  | gentrax | plot heat cross.loc -o x.png                                     | gentrax_stats/cross.loc | 2
 wrong_extension       | gentrax | plot geno cross.loc -o geno.jpg                                  | gentrax_stats/cross.loc | 2
 both_cleaned_and_removed | gentrax | plot geno cross.loc --cleaned cross.loc --removed removed.tsv -o g.png | gentrax_stats/cross.loc gentrax_plot/removed.tsv | 2
 unknown_group         | gentrax | plot geno cross.loc --group 9 -o g.png                           | gentrax_stats/cross.loc | 2

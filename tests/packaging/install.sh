@@ -35,7 +35,7 @@ completion="$tmp/usr/share/bash-completion/completions/gentrax"
 "$tmp/usr/bin/gentrax" --version | grep -q '^gentrax ' || say "installed gentrax --version fails"
 
 # completion: the commands, a command's options, file names by extension
-mkdir "$tmp/work" && cd "$tmp/work" && : >a.loc && : >b.vcf && : >c.txt && mkdir sub
+mkdir "$tmp/work" && cd "$tmp/work" && : >a.loc && : >b.vcf && : >c.txt && : >d.map && mkdir sub
 complete_line() {
   PATH="$tmp/usr/bin:$PATH" bash -c '. "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _gentrax;
     printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' sh "$completion" "$@"
@@ -51,14 +51,20 @@ got=$(complete_line gentrax clean "")
 got=$(complete_line gentrax import vcf "")
 [ "$got" = "b.vcf sub " ] || say "completion of 'gentrax import vcf ': '$got'"
 got=$(complete_line gentrax plot "")
-[ "$got" = "geno qc scores " ] || say "completion of 'gentrax plot ': '$got'"
+[ "$got" = "geno map qc rf scores " ] || say "completion of 'gentrax plot ': '$got'"
+got=$(complete_line gentrax plot map "")
+[ "$got" = "d.map sub " ] || say "completion of 'gentrax plot map ': '$got'"
+got=$(complete_line gentrax map "")
+[ "$got" = "estimate group order rf " ] || say "completion of 'gentrax map ': '$got'"
+got=$(complete_line gentrax map estimate --mo)
+[ "$got" = "--model " ] || say "completion of 'gentrax map estimate --mo': '$got'"
 got=$(complete_line gentrax plot geno --wi)
 [ "$got" = "--width " ] || say "completion of 'gentrax plot geno --wi': '$got'"
 got=$(complete_line gentrax stats --m)
 [ "$got" = "--map " ] || say "completion of 'gentrax stats --m': '$got'"
 # the values of the enumerated options
 for c in "clean --method |errorlod hmm smooth " "export rqtl --format |csv csvr " "import rqtl --format csv|csv csvr " \
-         "clean --map-function |haldane kosambi " "import vcf --pop D|DH DH1 DH2 " "import rqtl --pop R|RI "; do
+         "clean --map-function |haldane kosambi " "map estimate --model |independent runs " "import vcf --pop D|DH DH1 DH2 " "import rqtl --pop R|RI "; do
   words=${c%%|*}
   want=${c#*|}
   # the last word is the one completed: "--format csv" completes "csv", "--method " completes ""
