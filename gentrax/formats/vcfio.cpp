@@ -615,6 +615,28 @@ inline std::size_t record_length(const char *p, const char *nl) {
 
 }  // namespace
 
+namespace {
+
+// Whole lines of text cut into nt pieces of about one size: piece t is [cut[t], cut[t + 1]).
+std::vector<const char *> cut_pieces(const bytes &text, unsigned nt) {
+  std::vector<const char *> cut(nt + 1);
+  const char *b = text.data.get(), *e = b + text.size;
+  cut[0] = b;
+  for (unsigned t = 1; t < nt; ++t) {
+    const char *at = b + text.size * t / nt;
+    if (at <= cut[t - 1]) {
+      cut[t] = cut[t - 1];
+      continue;
+    }
+    const char *nl = line_end(at - 1, e);
+    cut[t] = nl < e ? nl + 1 : e;
+  }
+  cut[nt] = e;
+  return cut;
+}
+
+}  // namespace
+
 bool vcf_reader::next(vcf_record &r, bool want_gq, bool want_dp) {
   impl &p = *p_;
   if (p.regions) return next_in_regions(r, want_gq, want_dp);
@@ -737,20 +759,7 @@ void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
   bool pending = false;  // the other set holds a batch not yet taken
   unsigned set = 0;
   for (; cur.text.size > 0 || cur.corrupt; set ^= 1) {
-    // the batch cut into one piece a thread at line ends
-    std::vector<const char *> cut(nt + 1);
-    const char *b = cur.text.data.get(), *e = b + cur.text.size;
-    cut[0] = b;
-    for (unsigned t = 1; t < nt; ++t) {
-      const char *at = b + cur.text.size * t / nt;
-      if (at <= cut[t - 1]) {
-        cut[t] = cut[t - 1];
-        continue;
-      }
-      const char *nl = line_end(at - 1, e);
-      cut[t] = nl < e ? nl + 1 : e;
-    }
-    cut[nt] = e;
+    const std::vector<const char *> cut = cut_pieces(cur.text, nt);
     for (unsigned t = 0; t < nt; ++t) res[set * nt + t].clear();
     std::vector<std::thread> pool;
     {
