@@ -166,7 +166,7 @@ int run_stats(const stats_options &o) {
   progress("writing the tables");
 
   output_file lo(prefix + ".loci.tsv");
-  lo.write(locus_table(c, s.loci, o.threads));
+  write_locus_table(lo, c, s.loci, o.threads);
   output_file io(prefix + ".individuals.tsv");
   io.write(individual_table(c, s.individuals));
   output_file du(prefix + ".duplicates.tsv");

@@ -112,54 +112,36 @@ bool parse_value(field f, int &v) {
   return true;
 }
 
-// One line of a text VCF (without its line end) into r; false with `err` set for a line that
-// cannot be read.
-bool parse_text_record(const char *s, std::size_t n, const line_context &cx, vcf_record &r, std::string &err) {
-  const std::vector<std::string> &samples = *cx.samples;
-  const std::size_t ns = samples.size();
-  if (const void *nul = std::memchr(s, '\0', n)) {
-    const char *z = static_cast<const char *>(nul);
-    err = "a NUL byte in the record (column " + std::to_string(1 + std::count(s, z, '\t')) + ")";
-    return false;
-  }
-  const char *e = s + n;
-  field f[9];
-  const std::size_t fixed = ns ? 9 : 8;
+// The fixed columns of a record (9, or 8 without samples) into f; false when the line has fewer.
+bool split_fixed(const char *s, const char *e, std::size_t fixed, field f[9]) {
   const char *p = s;
   for (std::size_t k = 0; k < fixed; ++k) {
     const char *t = static_cast<const char *>(std::memchr(p, '\t', std::size_t(e - p)));
-    if (!t && k + 1 < fixed) {
-      err = columns_error(std::size_t(std::count(s, e, '\t')) + 1, ns);
-      return false;
-    }
+    if (!t && k + 1 < fixed) return false;
     f[k] = {p, t ? t : e};
     p = t ? t + 1 : e;
     if (!t) break;
   }
-  const char *rest = f[fixed - 1].e;  // at the tab after the fixed columns, or the end
-  // POS: a whole number from 1
+  return true;
+}
+
+// POS: a whole number from 1; 0 for anything else.
+long parse_pos(field f) {
   long pos = 0;
-  for (const char *q = f[1].b; q < f[1].e; ++q) {
-    if (unsigned(*q - '0') > 9) {
-      pos = 0;
-      break;
-    }
+  for (const char *q = f.b; q < f.e; ++q) {
+    if (unsigned(*q - '0') > 9) return 0;
     pos = pos * 10 + (*q - '0');
     if (pos > (1L << 40)) break;
   }
-  if (pos <= 0) {
-    err = "POS is no position";
-    return false;
-  }
-  r.pos = pos;
-  r.chrom.assign(f[0].b, f[0].e);
-  r.id.assign(f[2].b, f[2].e);
-  if (r.id.empty()) r.id = ".";
-  r.ref.assign(f[3].b, f[3].e);
+  return pos;
+}
+
+// ALT: the alleles joined by commas, "." for none (the strings of r reused).
+void parse_alts(field f, vcf_record &r) {
   std::size_t nalt = 0;
-  for (const char *a = f[4].b; a <= f[4].e;) {
-    const char *c = static_cast<const char *>(std::memchr(a, ',', std::size_t(f[4].e - a)));
-    if (!c) c = f[4].e;
+  for (const char *a = f.b; a <= f.e;) {
+    const char *c = static_cast<const char *>(std::memchr(a, ',', std::size_t(f.e - a)));
+    if (!c) c = f.e;
     if (!(c - a == 1 && *a == '.') && c > a) {
       if (r.alt.size() <= nalt) r.alt.emplace_back();
       r.alt[nalt++].assign(a, c);
@@ -167,96 +149,138 @@ bool parse_text_record(const char *s, std::size_t n, const line_context &cx, vcf
     a = c + 1;
   }
   r.alt.resize(nalt);
-  const int nallele = int(1 + nalt);
+}
+
+// Where GT, GQ and DP stand among the FORMAT keys of each call (-1: not there or not wanted).
+struct format_keys {
+  int gt = -1, gq = -1, dp = -1, count = 0;
+};
+
+format_keys find_keys(field f, const line_context &cx) {
+  format_keys k;
+  for (const char *a = f.b; a <= f.e; ++k.count) {
+    const char *c = static_cast<const char *>(std::memchr(a, ':', std::size_t(f.e - a)));
+    if (!c) c = f.e;
+    std::string_view key(a, std::size_t(c - a));
+    if (key == "GT") k.gt = k.count;
+    else if (key == "GQ" && cx.want_gq) k.gq = k.count;
+    else if (key == "DP" && cx.want_dp) k.dp = k.count;
+    a = c + 1;
+  }
+  return k;
+}
+
+// A GT subfield at p: alleles joined by "/" or "|", of which the first two are kept; p moves to
+// its end. False for text that is no call.
+bool parse_gt(const char *&p, const char *e, int &a1, int &a2) {
+  if (p == e || *p == '\t' || *p == ':') return true;  // empty: missing
+  if (!parse_allele(p, e, a1)) return false;
+  if (p < e && (*p == '/' || *p == '|')) {
+    ++p;
+    if (!parse_allele(p, e, a2)) return false;
+    while (p < e && (*p == '/' || *p == '|')) {
+      int more;
+      ++p;
+      if (!parse_allele(p, e, more)) return false;
+    }
+  }
+  return p == e || *p == '\t' || *p == ':';
+}
+
+// The call of sample j, from the tab before it at p; p moves to the tab after it (or the end).
+bool parse_call(const char *&p, const char *e, const format_keys &keys, std::size_t j, int nallele,
+                const line_context &cx, vcf_record &r, std::string &err) {
+  const std::string &sample = (*cx.samples)[j];
+  const char *b = ++p;  // past the tab
+  int a1 = allele_missing, a2 = keys.gt < 0 ? allele_missing : allele_none;
+  for (int k = 0; p <= e; ++k) {
+    const char *sub = p;
+    if (k == keys.gt) {
+      if (!parse_gt(p, e, a1, a2)) {
+        while (p < e && *p != '\t') ++p;
+        err = "sample \"" + sample + "\": \"" + std::string(b, p) + "\" holds no genotype call (GT) that can be read";
+        return false;
+      }
+    } else {
+      while (p < e && *p != '\t' && *p != ':') ++p;
+      if (k == keys.gq || k == keys.dp) {
+        int v;
+        if (!parse_value({sub, p}, v)) {
+          err = "sample \"" + sample + "\": " + (k == keys.gq ? "GQ" : "DP") + " \"" + std::string(sub, p) +
+                "\" is no number";
+          return false;
+        }
+        (k == keys.gq ? r.gq : r.dp)[j] = v;
+      }
+    }
+    if (p == e || *p == '\t') break;
+    ++p;  // the colon
+  }
+  if (a1 >= nallele || a2 >= nallele) {
+    err = "sample \"" + sample + "\" names allele " + std::to_string(a1 >= nallele ? a1 : a2) + " of " +
+          std::to_string(nallele);
+    return false;
+  }
+  r.allele[2 * j] = a1;
+  r.allele[2 * j + 1] = a2;
+  return true;
+}
+
+// The common call at p (the tab before it): FORMAT "GT" alone and a diploid call of one-digit
+// alleles ("0/1", "./."), read at once; false for any other, which parse_call then reads.
+inline bool quick_call(const char *&p, const char *e, int nallele, int *al) {
+  if (e - p < 4 || (p + 4 != e && p[4] != '\t') || (p[2] != '/' && p[2] != '|')) return false;
+  const unsigned x = unsigned(p[1] - '0'), y = unsigned(p[3] - '0');
+  if ((x > 9 && p[1] != '.') || (y > 9 && p[3] != '.')) return false;
+  const int a1 = x <= 9 ? int(x) : allele_missing, a2 = y <= 9 ? int(y) : allele_missing;
+  if (a1 >= nallele || a2 >= nallele) return false;
+  al[0] = a1;
+  al[1] = a2;
+  p += 4;
+  return true;
+}
+
+// One line of a text VCF (without its line end) into r; false with `err` set for a line that
+// cannot be read.
+bool parse_text_record(const char *s, std::size_t n, const line_context &cx, vcf_record &r, std::string &err) {
+  const std::size_t ns = cx.samples->size();
+  const char *e = s + n;
+  auto columns = [&] {
+    err = columns_error(std::size_t(std::count(s, e, '\t')) + 1, ns);
+    return false;
+  };
+  if (const void *nul = std::memchr(s, '\0', n)) {
+    const char *z = static_cast<const char *>(nul);
+    err = "a NUL byte in the record (column " + std::to_string(1 + std::count(s, z, '\t')) + ")";
+    return false;
+  }
+  field f[9];
+  const std::size_t fixed = ns ? 9 : 8;
+  if (!split_fixed(s, e, fixed, f)) return columns();
+  r.pos = parse_pos(f[1]);
+  if (r.pos <= 0) {
+    err = "POS is no position";
+    return false;
+  }
+  r.chrom.assign(f[0].b, f[0].e);
+  r.id.assign(f[2].b, f[2].e);
+  if (r.id.empty()) r.id = ".";
+  r.ref.assign(f[3].b, f[3].e);
+  parse_alts(f[4], r);
+  const int nallele = int(r.nallele());
   r.allele.assign(2 * ns, allele_missing);
   if (cx.want_gq) r.gq.assign(ns, value_absent);
   if (cx.want_dp) r.dp.assign(ns, value_absent);
   if (ns == 0) return true;
-  // FORMAT: where GT, GQ and DP stand among the keys of each call
-  int gt = -1, gq = -1, dp = -1, keys = 0;
-  for (const char *a = f[8].b; a <= f[8].e; ++keys) {
-    const char *c = static_cast<const char *>(std::memchr(a, ':', std::size_t(f[8].e - a)));
-    if (!c) c = f[8].e;
-    std::string_view key(a, std::size_t(c - a));
-    if (key == "GT") gt = keys;
-    else if (key == "GQ" && cx.want_gq) gq = keys;
-    else if (key == "DP" && cx.want_dp) dp = keys;
-    a = c + 1;
-  }
-  int *al = r.allele.data();
-  p = rest;
-  const bool gt_only = gt == 0 && keys == 1;
+  const format_keys keys = find_keys(f[8], cx);
+  const bool gt_only = keys.gt == 0 && keys.count == 1;
+  const char *p = f[8].e;  // at the tab after the fixed columns, or the end
   for (std::size_t j = 0; j < ns; ++j) {
-    // the common call: FORMAT "GT" and a diploid call of one-digit alleles ("0/1", "./.")
-    if (gt_only && e - p >= 4 && (p + 4 == e || p[4] == '\t') && (p[2] == '/' || p[2] == '|')) {
-      const unsigned x = unsigned(p[1] - '0'), y = unsigned(p[3] - '0');
-      if ((x <= 9 || p[1] == '.') && (y <= 9 || p[3] == '.')) {
-        const int a1 = x <= 9 ? int(x) : allele_missing, a2 = y <= 9 ? int(y) : allele_missing;
-        if (a1 < nallele && a2 < nallele) {
-          al[2 * j] = a1;
-          al[2 * j + 1] = a2;
-          p += 4;
-          continue;
-        }
-      }
-    }
-    if (p == e) {
-      err = columns_error(std::size_t(std::count(s, e, '\t')) + 1, ns);
-      return false;
-    }
-    ++p;  // the tab before the call
-    const char *b = p;
-    int a1 = allele_missing, a2 = gt < 0 ? allele_missing : allele_none;
-    for (int k = 0; p <= e; ++k) {
-      const char *sub = p;
-      if (k == gt) {
-        // alleles joined by "/" or "|"; the first two are kept
-        if (p < e && *p != '\t' && *p != ':') {
-          if (!parse_allele(p, e, a1)) goto bad_call;
-          if (p < e && (*p == '/' || *p == '|')) {
-            ++p;
-            if (!parse_allele(p, e, a2)) goto bad_call;
-            while (p < e && (*p == '/' || *p == '|')) {
-              int more;
-              ++p;
-              if (!parse_allele(p, e, more)) goto bad_call;
-            }
-          }
-          if (p < e && *p != '\t' && *p != ':') goto bad_call;
-        }
-      } else {
-        while (p < e && *p != '\t' && *p != ':') ++p;
-        if (k == gq || k == dp) {
-          int v;
-          if (!parse_value({sub, p}, v)) {
-            err = "sample \"" + samples[j] + "\": " + (k == gq ? "GQ" : "DP") + " \"" + std::string(sub, p) +
-                  "\" is no number";
-            return false;
-          }
-          (k == gq ? r.gq : r.dp)[j] = v;
-        }
-      }
-      if (p == e || *p == '\t') break;
-      ++p;  // the colon
-    }
-    if (a1 >= nallele || a2 >= nallele) {
-      err = "sample \"" + samples[j] + "\" names allele " + std::to_string(a1 >= nallele ? a1 : a2) + " of " +
-            std::to_string(nallele);
-      return false;
-    }
-    al[2 * j] = a1;
-    al[2 * j + 1] = a2;
-    continue;
-  bad_call:
-    while (p < e && *p != '\t') ++p;
-    err = "sample \"" + samples[j] + "\": \"" + std::string(b, p) + "\" holds no genotype call (GT) that can be read";
-    return false;
+    if (gt_only && quick_call(p, e, nallele, r.allele.data() + 2 * j)) continue;
+    if (p == e) return columns();
+    if (!parse_call(p, e, keys, j, nallele, cx, r, err)) return false;
   }
-  if (p != e) {
-    err = columns_error(std::size_t(std::count(s, e, '\t')) + 1, ns);
-    return false;
-  }
-  return true;
+  return p == e || columns();
 }
 
 // What reading a BCF record needs: htslib's record and the buffers it fills.
@@ -591,6 +615,28 @@ inline std::size_t record_length(const char *p, const char *nl) {
 
 }  // namespace
 
+namespace {
+
+// Whole lines of text cut into nt pieces of about one size: piece t is [cut[t], cut[t + 1]).
+std::vector<const char *> cut_pieces(const bytes &text, unsigned nt) {
+  std::vector<const char *> cut(nt + 1);
+  const char *b = text.data.get(), *e = b + text.size;
+  cut[0] = b;
+  for (unsigned t = 1; t < nt; ++t) {
+    const char *at = b + text.size * t / nt;
+    if (at <= cut[t - 1]) {
+      cut[t] = cut[t - 1];
+      continue;
+    }
+    const char *nl = line_end(at - 1, e);
+    cut[t] = nl < e ? nl + 1 : e;
+  }
+  cut[nt] = e;
+  return cut;
+}
+
+}  // namespace
+
 bool vcf_reader::next(vcf_record &r, bool want_gq, bool want_dp) {
   impl &p = *p_;
   if (p.regions) return next_in_regions(r, want_gq, want_dp);
@@ -713,20 +759,7 @@ void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
   bool pending = false;  // the other set holds a batch not yet taken
   unsigned set = 0;
   for (; cur.text.size > 0 || cur.corrupt; set ^= 1) {
-    // the batch cut into one piece a thread at line ends
-    std::vector<const char *> cut(nt + 1);
-    const char *b = cur.text.data.get(), *e = b + cur.text.size;
-    cut[0] = b;
-    for (unsigned t = 1; t < nt; ++t) {
-      const char *at = b + cur.text.size * t / nt;
-      if (at <= cut[t - 1]) {
-        cut[t] = cut[t - 1];
-        continue;
-      }
-      const char *nl = line_end(at - 1, e);
-      cut[t] = nl < e ? nl + 1 : e;
-    }
-    cut[nt] = e;
+    const std::vector<const char *> cut = cut_pieces(cur.text, nt);
     for (unsigned t = 0; t < nt; ++t) res[set * nt + t].clear();
     std::vector<std::thread> pool;
     {

@@ -106,31 +106,48 @@ static void locus_rows(std::string &o, const cross &c, const std::vector<locus_s
   }
 }
 
-std::string locus_table(const cross &c, const std::vector<locus_stats> &s, unsigned threads) {
-  class_set cls = genotype_classes(c);
+namespace {
+
+std::string locus_header(const class_set &cls) {
   std::string o = "record\tgroup\tlocus\tposition\ttyped\tmissing\tmissing_share";
   for (const auto &n : cls.names) o += "\t" + n;
-  o += "\terroneous\tratio\tchisq\tdf\tp\n";
-  // the rows in one part a thread, joined in order
-  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, s.size() / 4096));
-  std::vector<std::string> text(parts);
-  for_ranges(
-      parts, unsigned(parts),
-      [&](std::size_t p0, std::size_t p1) {
-        for (std::size_t p = p0; p < p1; ++p) {
-          const std::size_t from = s.size() * p / parts, to = s.size() * (p + 1) / parts;
-          text[p].reserve((to - from) * (80 + 4 * cls.codes.size()));
-          locus_rows(text[p], c, s, cls, from, to);
-        }
-      });
-  std::size_t size = o.size();
-  for (const std::string &t : text) size += t.size();
-  o.reserve(size);
-  for (std::string &t : text) {
-    o += t;
-    std::string().swap(t);
+  return o + "\terroneous\tratio\tchisq\tdf\tp\n";
+}
+
+// The rows in parts made on the threads, each given to put() in order.
+template <class Put>
+void locus_parts(const cross &c, const std::vector<locus_stats> &s, const class_set &cls, unsigned threads, Put put) {
+  constexpr std::size_t per_part = 16384;  // loci
+  const std::size_t nt = std::max(1u, threads), batch = per_part * nt;
+  std::vector<std::string> text(nt);
+  for (std::size_t first = 0; first < s.size(); first += batch) {
+    for_ranges(
+        nt, unsigned(nt),
+        [&](std::size_t p0, std::size_t p1) {
+          for (std::size_t p = p0; p < p1; ++p) {
+            const std::size_t from = std::min(s.size(), first + p * per_part), to = std::min(s.size(), from + per_part);
+            text[p].clear();
+            locus_rows(text[p], c, s, cls, from, to);
+          }
+        });
+    for (const std::string &t : text) put(t);
   }
+}
+
+}  // namespace
+
+std::string locus_table(const cross &c, const std::vector<locus_stats> &s, unsigned threads) {
+  class_set cls = genotype_classes(c);
+  std::string o = locus_header(cls);
+  o.reserve(s.size() * (80 + 4 * cls.codes.size()));
+  locus_parts(c, s, cls, threads, [&](const std::string &t) { o += t; });
   return o;
+}
+
+void write_locus_table(output_file &out, const cross &c, const std::vector<locus_stats> &s, unsigned threads) {
+  class_set cls = genotype_classes(c);
+  out.write(locus_header(cls));
+  locus_parts(c, s, cls, threads, [&](const std::string &t) { out.write(t); });
 }
 
 std::string individual_table(const cross &c, const std::vector<individual_stats> &s) {

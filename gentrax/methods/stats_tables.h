@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gentrax/base/io.h"
 #include "gentrax/base/model.h"
 #include "gentrax/methods/stats.h"
 
@@ -15,6 +16,8 @@ std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // record group locus position typed missing missing_share <one column per class> erroneous
 // ratio chisq df p
 std::string locus_table(const cross &c, const std::vector<locus_stats> &s, unsigned threads = 1);
+// The same into an output file, a part at a time.
+void write_locus_table(output_file &out, const cross &c, const std::vector<locus_stats> &s, unsigned threads = 1);
 // individual id typed missing missing_share heterozygosity crossovers xo_<group>...
 std::string individual_table(const cross &c, const std::vector<individual_stats> &s);
 // set record group locus (the first locus of a set is the one filter keeps)

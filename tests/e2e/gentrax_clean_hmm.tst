@@ -21,6 +21,9 @@ bc_runs_scores         | gentrax | clean bcruns.loc --method hmm -o out.loc --sc
 example_f2             | gentrax | clean cross.loc --method hmm -o out.loc --removed removed.tsv | gentrax_errorlod/cross.loc gentrax_errorlod/cross.map | 0
 ril_sib_mating         | gentrax | clean ri.loc --method hmm --ri-mating sib -o out.loc --removed removed.tsv | gentrax_errorlod/ri.loc gentrax_errorlod/ri.map | 0
 cp_with_phases         | gentrax | clean cp.loc --method hmm -o out.loc --removed removed.tsv | gentrax_errorlod/cp.loc gentrax_errorlod/cp.map | 0
+# the same plants read as IM4 (two generations of random mating after the F2): a longer map in
+# effect, so the points are judged less wrong and none reaches 0.5
+im_generation_4        | gentrax | clean im.loc --method hmm -o out.loc --removed removed.tsv | gentrax_hmm/im.loc gentrax_errorlod/cross.map | 0
 # without phases a CP group cannot be modelled: the message says what is missing, nothing written
 cp_without_phases      | gentrax | clean cp.loc --method hmm -o out.loc | gentrax_errorlod/cp_nophase.loc=cp.loc gentrax_errorlod/cp.map | 1
 # a VCF import's map is in Mb ("; map units: Mb"): both model methods refuse it, naming --cm-per-mb

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "gentrax/formats/locfile.h"
 #include "gentrax/base/model.h"
 #include "gentrax/methods/stats.h"
+#include "gentrax/methods/stats_tables.h"
 
 namespace fs = std::filesystem;
 
@@ -276,4 +279,35 @@ TEST(GentraxStats, IdenticalLociAreFoundWithMissingPointsAsTheyAre) {
   for (std::size_t s = 1; s < one.size(); ++s) EXPECT_LT(one[s - 1].front(), one[s].front());
   for (const auto &set : one)
     for (std::size_t l : set) EXPECT_EQ(std::memcmp(big.row(l), big.row(set[0]), 4), 0);
+}
+
+TEST(GentraxStats, TheLocusTableIsTheSameInPartsOnThreadsAndIntoAFile) {
+  gx::cross c;
+  c.type = gx::pop::F2;
+  c.nind = 5;
+  c.groups.resize(2);
+  for (std::size_t l = 0; l < 40000; ++l) {
+    gx::locus lc;
+    lc.name = "m" + std::to_string(l);
+    lc.group = l < 25000 ? 0 : 1;
+    lc.position = double(l) / 100;
+    c.loci.push_back(lc);
+    for (std::size_t j = 0; j < c.nind; ++j) c.geno.push_back(std::uint8_t((l * 7 + j * 3) % 6));
+  }
+  gx::count_groups(c);
+  const auto s = gx::count_loci(c, 2);
+  const std::string one = gx::locus_table(c, s, 1);
+  EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 40001);
+  EXPECT_EQ(gx::locus_table(c, s, 5), one);
+  const std::string path = ::testing::TempDir() + "gentrax_stats_loci_" + std::to_string(::getpid()) + ".tsv";
+  {
+    gx::output_file out(path);
+    gx::write_locus_table(out, c, s, 3);
+    out.commit();
+  }
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream text;
+  text << f.rdbuf();
+  EXPECT_EQ(text.str(), one);
+  std::remove(path.c_str());
 }
