@@ -14,6 +14,7 @@
 #include "gentrax/cmd_map.h"
 #include "gentrax/commands.h"
 #include "gentrax/formats/locfile.h"
+#include "gentrax/formats/xchrom.h"
 #include "gentrax/formats/mapfile.h"
 #include "gentrax/methods/linkage_group.h"
 #include "gentrax/methods/linkage_order.h"
@@ -69,6 +70,13 @@ cross read_input(const map_options &o) {
   }
   std::string why = rf_unsupported(c);
   if (!why.empty()) fail(display_name(o.input) + ": " + why);
+  if (has_x(c)) {  // the recombination model knows no hemizygous males
+    std::vector<bool> autosomal = autosomal_loci(c);
+    const long x = long(std::count(autosomal.begin(), autosomal.end(), false));
+    keep(c, autosomal, {});
+    std::fprintf(stderr, "gentrax map: chromosome X left out: the model treats every chromosome as an autosome; "
+                 "its %ld loci are not in the results\n", x);
+  }
   return c;
 }
 

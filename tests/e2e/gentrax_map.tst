@@ -51,3 +51,5 @@ unknown_model          | gentrax | map estimate f2.loc --model exact            
 missing_input_keeps_target | gentrax | map group none.loc -o g.map                             | gentrax_map/f2.map=g.map | 1
 # -q: no summary; --out: another name of -o
 group_quiet_out        | gentrax | map group bc.loc -q --out groups.map                       | gentrax_map/bc.loc | 0
+# a backcross with X and the sexes: X left out of the model, said on standard error
+x_left_out_estimate  | gentrax | map estimate bc.loc -o bc.map                   | gentrax/bc_x_removed.loc=bc.loc | 0
