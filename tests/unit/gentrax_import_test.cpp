@@ -475,13 +475,22 @@ TEST(GentraxImport, RegionsAndTargetsAsBcftoolsSpellsThem) {
 }
 
 TEST(GentraxImport, LinesLongerThanABatchAreReadWhole) {
-  // 300,000 samples: each record is longer than the mebibyte a thread takes at a time
+  // each record is longer than the mebibyte a thread takes at a time: 300,000 samples, or under
+  // the address sanitizer (where htslib's header parse, which grows its buffer a name at a time,
+  // turns slow with the square of the samples) 30,000 samples after an INFO field of 1.2 MB
+#if defined(__SANITIZE_ADDRESS__)
+  const std::size_t ns = 30000;
+  const std::string info = "PAD=" + std::string(1200000, 'x');
+#else
   const std::size_t ns = 300000;
-  std::string v = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+  const std::string info = ".";
+#endif
+  std::string v = "##fileformat=VCFv4.2\n##INFO=<ID=PAD,Number=1,Type=String,Description=\"padding\">\n"
+                  "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
   for (std::size_t j = 0; j < ns; ++j) v += "\ts" + std::to_string(j);
   v += "\n";
   for (int k = 1; k <= 3; ++k) {
-    v += "1\t" + std::to_string(100 * k) + "\t.\tA\tC\t.\t.\t.\tGT";
+    v += "1\t" + std::to_string(100 * k) + "\t.\tA\tC\t.\t.\t" + info + "\tGT";
     for (std::size_t j = 0; j < ns; ++j) v += (j + std::size_t(k)) % 3 ? "\t0/1" : "\t1/1";
     v += "\n";
   }
