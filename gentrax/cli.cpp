@@ -53,7 +53,7 @@ int run_form(const char *command, const char *about, const char *noun, const std
 
 CLI::Option *add_threads_option(CLI::App &app, unsigned &threads) {
   threads = default_threads();
-  return app.add_option("-j,--threads", threads, "threads to use (default: GENTRAX_THREADS or all cores)")
+  return app.add_option("-j,--threads", threads, "threads to use (default: GENTRAX_THREADS or the CPUs it may use)")
       ->check(CLI::Range(1u, 1024u));
 }
 
