@@ -11,14 +11,14 @@
 
 namespace tailcut {
 
-// Error numbers of the run-time error report.
-inline constexpr int err_file_not_found = 2;
-inline constexpr int err_path_not_found = 3;
-inline constexpr int err_too_many_open = 4;
-inline constexpr int err_access_denied = 5;
-inline constexpr int err_disk_read = 100;
-inline constexpr int err_disk_write = 101;
-inline constexpr int err_heap_overflow = 203;  // short of memory
+// Error numbers of the run-time error report (common/runreport.h).
+using runreport::err_access_denied;
+using runreport::err_disk_read;
+using runreport::err_disk_write;
+using runreport::err_file_not_found;
+using runreport::err_heap_overflow;
+using runreport::err_path_not_found;
+inline constexpr int err_too_many_open = runreport::err_too_many_files;
 
 // Where a failure happened, shown as segment:offset in the report; one per call site.
 using place = runreport::place;
