@@ -19,6 +19,7 @@
 #include "gentrax/methods/errorlod.h"
 #include "gentrax/methods/hmm_cross.h"
 #include "gentrax/base/model.h"
+#include "rqtl_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -44,31 +45,8 @@ rtable read_rtable(const fs::path &dir) {
   c.type = type == "bc" ? gx::pop::BC1 : type == "dh" ? gx::pop::DH : type == "f2" ? gx::pop::F2 : gx::pop::RI;
   c.generation = 8;
   t.p.ri_sib = type == "risib";
+  read_rqtl_rows(in, c);
   std::string line;
-  std::getline(in, line);
-  std::map<std::string, int> groups;
-  while (std::getline(in, line)) {
-    std::istringstream w(line);
-    std::string chr, name, g;
-    gx::locus l;
-    w >> chr >> l.name >> l.position;
-    if (!groups.count(chr)) {
-      groups[chr] = int(c.groups.size());
-      gx::group gr;
-      gr.name = chr;
-      gr.heading = true;
-      c.groups.push_back(gr);
-    }
-    l.group = groups[chr];
-    std::size_t n = 0;
-    while (w >> g) {
-      c.geno.push_back(gx::genotype_code(false, g));
-      ++n;
-    }
-    c.nind = n;
-    c.loci.push_back(l);
-  }
-  gx::count_groups(c);
   std::ifstream lin(dir / "lod.txt");
   while (std::getline(lin, line)) {
     std::istringstream w(line);

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "gentrax/base/model.h"
+#include "rqtl_rows.h"
 #include "gentrax/methods/hmm_cross.h"
 #include "gentrax/methods/linkage_group.h"
 #include "gentrax/methods/linkage_order.h"
@@ -38,31 +39,7 @@ gx::cross read_cross_txt(const fs::path &file, std::string &type) {
   in >> type;
   c.type = type == "bc" ? gx::pop::BC1 : type == "dh" ? gx::pop::DH : type == "f2" ? gx::pop::F2 : gx::pop::RI;
   c.generation = 8;
-  std::string line;
-  std::getline(in, line);
-  std::map<std::string, int> groups;
-  while (std::getline(in, line)) {
-    std::istringstream w(line);
-    std::string chr, g;
-    gx::locus l;
-    w >> chr >> l.name >> l.position;
-    if (!groups.count(chr)) {
-      groups[chr] = int(c.groups.size());
-      gx::group gr;
-      gr.name = chr;
-      gr.heading = true;
-      c.groups.push_back(gr);
-    }
-    l.group = groups[chr];
-    std::size_t n = 0;
-    while (w >> g) {
-      c.geno.push_back(gx::genotype_code(false, g));
-      ++n;
-    }
-    c.nind = n;
-    c.loci.push_back(l);
-  }
-  gx::count_groups(c);
+  read_rqtl_rows(in, c);
   return c;
 }
 
