@@ -6,8 +6,8 @@
 #include <cstring>
 #include <exception>
 #include <numeric>
-#include <thread>
 
+#include "common/pipeline.h"
 #include "gentrax/base/text.h"
 #include "gentrax/formats/importer.h"
 #include "gentrax/formats/locfile.h"
@@ -192,35 +192,25 @@ void import_store::write(output_file &dat, output_file &map, output_file &names,
   std::size_t set = 0;
   bool pending = false;
   for (std::size_t from = 0; from < n; from += batch, set ^= 1) {
-    std::vector<std::thread> pool;
     {
-      struct joiner {  // every thread joined on every way out
-        std::vector<std::thread> &v;
-        ~joiner() {
-          for (std::thread &th : v)
-            if (th.joinable()) th.join();
-        }
-      } join{pool};
+      pipeline::thread_group pool([] {});  // every thread joined on every way out
       std::vector<std::exception_ptr> failure(nt);
-      unsigned started = 0;
       auto one = [&](unsigned k) {
         const std::size_t a = std::min(n, from + k * piece), b = std::min(n, a + piece);
         make(out[set * nt + k], a, b);
       };
-      try {
-        for (; started < nt; ++started)
-          pool.emplace_back([&, started] {
-            try {
-              one(started);
-            } catch (...) {
-              failure[started] = std::current_exception();
-            }
-          });
-      } catch (...) {  // no more threads: this one does the rest
-      }
+      unsigned started = 0;  // threads that could be had; this one does the rest
+      while (started < nt && pipeline::try_start(pool, [&, k = started] {
+               try {
+                 one(k);
+               } catch (...) {
+                 failure[k] = std::current_exception();
+               }
+             }))
+        ++started;
       if (pending) put((set ^ 1) * nt);
       for (unsigned k = started; k < nt; ++k) one(k);
-      for (std::thread &th : pool) th.join();
+      pool.join();
       for (const std::exception_ptr &f : failure)
         if (f) std::rethrow_exception(f);
     }

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <thread>
 
+#include "common/pipeline.h"
 #include "gentrax/base/error.h"
 
 namespace gx {
@@ -761,41 +761,26 @@ void vcf_reader::scan(bool want_gq, bool want_dp, unsigned threads,
   for (; cur.text.size > 0 || cur.corrupt; set ^= 1) {
     const std::vector<const char *> cut = cut_pieces(cur.text, nt);
     for (unsigned t = 0; t < nt; ++t) res[set * nt + t].clear();
-    std::vector<std::thread> pool;
     {
-      struct joiner {  // every thread joined on every way out
-        std::vector<std::thread> &v;
-        ~joiner() {
-          for (std::thread &th : v)
-            if (th.joinable()) th.join();
-        }
-      } join{pool};
-      unsigned started = 0;
-      try {
-        for (; started < nt; ++started)
-          pool.emplace_back(parse_piece, set * nt + started, cut[started], cut[started + 1]);
-      } catch (...) {  // no more threads: this one does the rest
-      }
+      pipeline::thread_group pool([] {});  // every thread joined on every way out
+      unsigned started = 0;  // threads that could be had; this one parses the rest
+      while (started < nt && pipeline::try_start(pool, [&, t = started] {
+               parse_piece(set * nt + t, cut[t], cut[t + 1]);
+             }))
+        ++started;
       // the next batch read on a thread of its own, while this one takes the batch before
       std::exception_ptr fill_failure;
-      bool filling = false;
-      if (!cur.last && started == nt) {
+      const bool filling = !cur.last && started == nt && pipeline::try_start(pool, [&] {
         try {
-          pool.emplace_back([&] {
-            try {
-              p.fill(ahead, nt * piece);
-            } catch (...) {
-              fill_failure = std::current_exception();
-            }
-          });
-          filling = true;
+          p.fill(ahead, nt * piece);
         } catch (...) {
+          fill_failure = std::current_exception();
         }
-      }
+      });
       if (pending) take_set(set ^ 1);
       if (!cur.last && !filling) p.fill(ahead, nt * piece);
       for (unsigned t = started; t < nt; ++t) parse_piece(set * nt + t, cut[t], cut[t + 1]);
-      for (std::thread &th : pool) th.join();
+      pool.join();
       if (fill_failure) std::rethrow_exception(fill_failure);
     }
     pending = true;
