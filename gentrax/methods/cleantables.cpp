@@ -44,20 +44,26 @@ void put_fixed2(std::string &out, double x) {
   out.append(buf, std::size_t(n));
 }
 
-void write_removal_table(output_file &out, const cross &c, const std::vector<removal> &removed, bool lod) {
-  std::string o = lod ? "group\tlocus\trecord\tindividual\tid\tgenotype\tlod\n"
-                      : "group\tlocus\trecord\tindividual\tid\tgenotype\tscore\n";
-  char num[64];
+namespace {
+
+// The columns every removal table opens with: group, locus, record, individual, id, genotype.
+void put_removal_place(std::string &o, const cross &c, const removal &r) {
+  const locus &l = c.loci[r.locus];
+  o.append(group_label(c.groups[std::size_t(l.group)])).push_back('\t');
+  o.append(l.name).push_back('\t');
+  o.append(std::to_string(r.locus + 1)).push_back('\t');
+  o.append(std::to_string(r.individual + 1)).push_back('\t');
+  o.append(c.id(r.individual)).push_back('\t');
+  o.append(genotype_text(c.two_letter(), r.code)).push_back('\t');
+}
+
+// Writes the header, then a row a removal (its place, then what put_rest adds), a mebibyte at a time.
+template <class Rest>
+void write_removals(output_file &out, const cross &c, const std::vector<removal> &removed, std::string o,
+                    Rest put_rest) {
   for (const removal &r : removed) {
-    const locus &l = c.loci[r.locus];
-    o.append(group_label(c.groups[std::size_t(l.group)])).push_back('\t');
-    o.append(l.name).push_back('\t');
-    o.append(std::to_string(r.locus + 1)).push_back('\t');
-    o.append(std::to_string(r.individual + 1)).push_back('\t');
-    o.append(c.id(r.individual)).push_back('\t');
-    o.append(genotype_text(c.two_letter(), r.code)).push_back('\t');
-    std::snprintf(num, sizeof num, "%.4f", r.score);
-    o.append(num).push_back('\n');
+    put_removal_place(o, c, r);
+    put_rest(o, r);
     if (o.size() > (1u << 20)) {
       out.write(o);
       o.clear();
@@ -66,25 +72,26 @@ void write_removal_table(output_file &out, const cross &c, const std::vector<rem
   out.write(o);
 }
 
+}  // namespace
+
+void write_removal_table(output_file &out, const cross &c, const std::vector<removal> &removed, bool lod) {
+  write_removals(out, c, removed,
+                 lod ? "group\tlocus\trecord\tindividual\tid\tgenotype\tlod\n"
+                     : "group\tlocus\trecord\tindividual\tid\tgenotype\tscore\n",
+                 [](std::string &o, const removal &r) {
+                   char num[64];
+                   std::snprintf(num, sizeof num, "%.4f\n", r.score);
+                   o.append(num);
+                 });
+}
+
 void write_hmm_removal_table(output_file &out, const cross &c, const std::vector<removal> &removed) {
-  std::string o = "group\tlocus\trecord\tindividual\tid\tgenotype\tposterior\tlod\tkind\n";
-  char num[64];
-  for (const removal &r : removed) {
-    const locus &l = c.loci[r.locus];
-    o.append(group_label(c.groups[std::size_t(l.group)])).push_back('\t');
-    o.append(l.name).push_back('\t');
-    o.append(std::to_string(r.locus + 1)).push_back('\t');
-    o.append(std::to_string(r.individual + 1)).push_back('\t');
-    o.append(c.id(r.individual)).push_back('\t');
-    o.append(genotype_text(c.two_letter(), r.code)).push_back('\t');
-    std::snprintf(num, sizeof num, "%.6f\t%.4f\t", r.posterior, r.score);
-    o.append(num).append(r.lone ? "lone" : "run").push_back('\n');
-    if (o.size() > (1u << 20)) {
-      out.write(o);
-      o.clear();
-    }
-  }
-  out.write(o);
+  write_removals(out, c, removed, "group\tlocus\trecord\tindividual\tid\tgenotype\tposterior\tlod\tkind\n",
+                 [](std::string &o, const removal &r) {
+                   char num[64];
+                   std::snprintf(num, sizeof num, "%.6f\t%.4f\t", r.posterior, r.score);
+                   o.append(num).append(r.lone ? "lone" : "run").push_back('\n');
+                 });
 }
 
 std::string score_table_header(const cross &c) {
