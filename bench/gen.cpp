@@ -327,19 +327,21 @@ void write_tdat() {
   finish(f, name);
 }
 
-// The same data in codes of the user's own: the digits 1, 2, 3 ... for the genotype letters
-// and 0 for missing, with the translation file PREFIX.tr they name; non-CP only.
-void write_xdat() {
-  if (!pop->letters[0]) fail("xdat is written for one-letter genotypes only");
+// The same data in codes of the user's own, `codes[g]` for genotype letter g and `missing_code`
+// for missing, a blank between codes where `blanks`, with the translation file PREFIX.TR_EXT they
+// name; non-CP only.
+void write_translated(const char *ext, const char *tr_ext, const char *const *codes, const char *missing_code,
+                      bool blanks) {
+  if (!pop->letters[0]) fail(std::string(ext) + " is written for one-letter genotypes only");
   std::string base = opt.out.substr(opt.out.rfind('/') + 1);
-  std::string name = opt.out + ".xdat", tr = opt.out + ".tr";
+  std::string name = opt.out + "." + ext, tr = opt.out + "." + tr_ext;
   std::FILE *t = create(tr);
-  for (std::size_t k = 0; pop->letters[k]; ++k) std::fprintf(t, "%c -> %c\n", char('1' + k), pop->letters[k]);
-  std::fprintf(t, "0 -> -\n");
+  for (std::size_t k = 0; pop->letters[k]; ++k) std::fprintf(t, "%s -> %c\n", codes[k], pop->letters[k]);
+  std::fprintf(t, "%s -> -\n", missing_code);
   finish(t, tr);
   std::FILE *f = create(name);
-  std::fprintf(f, "name = %s\npopt = %s\nnind = %ld\nnloc = %ld\ntranslate = %s.tr\n\n", short_name().c_str(),
-               popt_text().c_str(), opt.ind, opt.loci, base.c_str());
+  std::fprintf(f, "name = %s\npopt = %s\nnind = %ld\nnloc = %ld\ntranslate = %s.%s\n\n", short_name().c_str(),
+               popt_text().c_str(), opt.ind, opt.loci, base.c_str(), tr_ext);
   std::string line;
   for (long l = 0; l < opt.loci; ++l) {
     const locus &m = loci[std::size_t(l)];
@@ -347,7 +349,8 @@ void write_xdat() {
     line.append(line.size() < 12 ? 12 - line.size() : 1, ' ');
     for (long i = 0; i < opt.ind; ++i) {
       uint8_t g = at(l, i);
-      line += g == missing ? '0' : char('1' + g);
+      if (blanks && i > 0) line += ' ';
+      line += g == missing ? missing_code : codes[g];
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), f);
@@ -355,35 +358,17 @@ void write_xdat() {
   finish(f, name);
 }
 
-// The same data in two-letter codes of the user's own, separated by blanks: AA, AB, BB, AC, BD
-// and CC for the genotype letters in turn and ?? for missing, with the translation file
-// PREFIX.tr2 they name; non-CP only.
+// The digits 1, 2, 3 ... for the genotype letters and 0 for missing.
+void write_xdat() {
+  static const char *const digits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  write_translated("xdat", "tr", digits, "0", false);
+}
+
+// Two-letter codes a blank apart: AA, AB, BB, AC, BD and CC for the genotype letters in turn and
+// ?? for missing.
 void write_x2dat() {
-  if (!pop->letters[0]) fail("x2dat is written for one-letter genotypes only");
   static const char *const codes[] = {"AA", "AB", "BB", "AC", "BD", "CC"};
-  std::string base = opt.out.substr(opt.out.rfind('/') + 1);
-  std::string name = opt.out + ".x2dat", tr = opt.out + ".tr2";
-  std::FILE *t = create(tr);
-  for (std::size_t k = 0; pop->letters[k]; ++k) std::fprintf(t, "%s -> %c\n", codes[k], pop->letters[k]);
-  std::fprintf(t, "?? -> -\n");
-  finish(t, tr);
-  std::FILE *f = create(name);
-  std::fprintf(f, "name = %s\npopt = %s\nnind = %ld\nnloc = %ld\ntranslate = %s.tr2\n\n", short_name().c_str(),
-               popt_text().c_str(), opt.ind, opt.loci, base.c_str());
-  std::string line;
-  for (long l = 0; l < opt.loci; ++l) {
-    const locus &m = loci[std::size_t(l)];
-    line = m.name;
-    line.append(line.size() < 12 ? 12 - line.size() : 1, ' ');
-    for (long i = 0; i < opt.ind; ++i) {
-      uint8_t g = at(l, i);
-      if (i > 0) line += ' ';
-      line += g == missing ? "??" : codes[g];
-    }
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), f);
-  }
-  finish(f, name);
+  write_translated("x2dat", "tr2", codes, "??", true);
 }
 
 void write_map() {
