@@ -1,5 +1,6 @@
-// Files of gentrax: input by name or "-" for standard input, outputs replaced whole (written to
-// a temporary file beside the target and renamed over it only when complete), progress lines.
+// Files of gentrax: input by name or "-" for standard input, outputs replaced whole (written
+// unnamed beside the target, which takes the new file only when it and the outputs open with it
+// are complete; see common/outfile.h), progress lines.
 #pragma once
 
 #include <cstdio>
